@@ -563,12 +563,6 @@ void TCoreForm::mAboutKronwelClick() {
   TopmostHoldUntil = OrvTime->CurrentTime();
 }
 
-// Subsystems still to come: each is called where it belongs and does nothing yet.
-void TCoreForm::CheckLandDeadlines() {}
-void TCoreForm::CheckAlarms() {}
-void TCoreForm::CheckChaosAlarms() {}
-void TCoreForm::MaintenanceAlert(int32_t, int32_t) {}
-
 // ---- Online: global hotkeys, web-page menu, radio sensor ----------------------------------
 
 void TCoreForm::CreateOnlineParts() {
@@ -633,11 +627,6 @@ void TCoreForm::mHotKeySetupClick() {
 }
 
 QPixmap TCoreForm::PanelPicture() const { return QPixmap::fromImage(face_->Skin.Panel); }
-
-void TCoreForm::mMAdjustClick() {}
-void TCoreForm::mAlarmSetupClick() {}
-void TCoreForm::mQuestTimeTableClick() {}
-void TCoreForm::mTimeCalcClick() {}
 
 bool TCoreForm::BuildDirectURLMenu() {
   return kw::BuildDirectURLMenu(*DirectURLMenu, DirectURLList, programFolder_ + "/urllist.cfg", *LogForm,

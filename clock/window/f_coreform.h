@@ -126,11 +126,6 @@ class TCoreForm : public QWidget, private TickDuties {
   void mHotKeySetupClick();
   // The hotkey dialog on the six pairs; true on OK.
   bool EditHotkeys(std::array<HotkeyPair, kHotkeyCount>& keys);
-  // Windows that are still to come; their hotkeys already arrive here.
-  void mMAdjustClick();
-  void mAlarmSetupClick();
-  void mQuestTimeTableClick();
-  void mTimeCalcClick();
   // Rebuilds DirectURLMenu from urllist.cfg; true when it has a top-level item.
   bool BuildDirectURLMenu();
   void OpenDirectURL(QAction* item);
@@ -142,6 +137,16 @@ class TCoreForm : public QWidget, private TickDuties {
   QMenu* RadioMenu = nullptr;
   std::vector<TDirectURLList> DirectURLList;
   // ---- end of online ------------------------------------------------------------------
+
+  // ---- Alarms: the alarm list dialog and the quest time table (f_coreform_alarms.cpp) -----
+  void mAlarmSetupClick();
+  void mQuestTimeTableClick();
+  // ---- end of alarms ------------------------------------------------------------------
+
+  // ---- Player tools: converter, mini timer, land manager, adjustment (f_coreform_tools.cpp)
+  void mMAdjustClick();
+  void mTimeCalcClick();
+  // ---- end of player tools ------------------------------------------------------------
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -219,6 +224,15 @@ class TCoreForm : public QWidget, private TickDuties {
   bool autoHidden_ = false;  // hidden by UpdateAutoHide
   bool dragging_ = false;
   QPoint pressPos_;  // where the left button went down, in the window
+
+  // ---- Alarms (private) ----------------------------------------------------------------
+  // ---- end of alarms (private) ---------------------------------------------------------
+
+  // ---- Alarm firing (private, f_coreform_firing.cpp) ------------------------------------
+  // ---- end of alarm firing (private) ---------------------------------------------------
+
+  // ---- Player tools (private) ----------------------------------------------------------
+  // ---- end of player tools (private) ---------------------------------------------------
 };
 
 }  // namespace kw
