@@ -138,15 +138,24 @@ class TCoreForm : public QWidget, private TickDuties {
   std::vector<TDirectURLList> DirectURLList;
   // ---- end of online ------------------------------------------------------------------
 
-  // ---- Alarms: the alarm list dialog and the quest time table (f_coreform_alarms.cpp) -----
+  // ---- Alarms: the alarm list dialog and the quick registration (f_coreform_alarms.cpp) --
   void mAlarmSetupClick();
-  void mQuestTimeTableClick();
+  // The quick registration of a quest time as an alarm for the game client's server; hour may
+  // be 24 or more.
+  void RegisterQuestAlarm(int32_t week, int32_t hour, int32_t minute, const std::string& name);
   // ---- end of alarms ------------------------------------------------------------------
 
-  // ---- Player tools: converter, mini timer, land manager, adjustment (f_coreform_tools.cpp)
-  void mMAdjustClick();
+  // ---- Quest time table (f_coreform_quests.cpp) ---------------------------------------
+  void mQuestTimeTableClick();
+  // ---- end of quest time table --------------------------------------------------------
+
+  // ---- Player tools: converter and mini timer (f_coreform_tools.cpp) -------------------
   void mTimeCalcClick();
   // ---- end of player tools ------------------------------------------------------------
+
+  // ---- Land manager and clock adjustment (f_coreform_land.cpp) -------------------------
+  void mMAdjustClick();
+  // ---- end of land manager and clock adjustment ---------------------------------------
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -228,11 +237,17 @@ class TCoreForm : public QWidget, private TickDuties {
   // ---- Alarms (private) ----------------------------------------------------------------
   // ---- end of alarms (private) ---------------------------------------------------------
 
+  // ---- Quest time table (private) ------------------------------------------------------
+  // ---- end of quest time table (private) -----------------------------------------------
+
   // ---- Alarm firing (private, f_coreform_firing.cpp) ------------------------------------
   // ---- end of alarm firing (private) ---------------------------------------------------
 
   // ---- Player tools (private) ----------------------------------------------------------
   // ---- end of player tools (private) ---------------------------------------------------
+
+  // ---- Land manager and clock adjustment (private) -------------------------------------
+  // ---- end of land manager and clock adjustment (private) ------------------------------
 };
 
 }  // namespace kw

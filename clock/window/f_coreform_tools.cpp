@@ -1,10 +1,8 @@
-// The clock window's player tools: the time converter, the mini timer, the land manager and
-// the manual clock adjustment.
+// The clock window's player tools: the time converter and the mini timer.
 #include "clock/window/f_coreform.h"
 
 namespace kw {
 
-void TCoreForm::mMAdjustClick() {}
 void TCoreForm::mTimeCalcClick() {}
 
 }  // namespace kw
