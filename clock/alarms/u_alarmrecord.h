@@ -25,4 +25,12 @@ struct AList {
   bool operator==(const AList&) const = default;
 };
 
+// Real minutes of a pre-notice choice (PreCall): 0 none, then 1, 3, 5, 10, 15, 20, 30. Any
+// other choice means none.
+constexpr int32_t kPreCallChoices = 8;
+constexpr int32_t PreCallMinutes(int32_t preCall) {
+  constexpr int32_t kMinutes[kPreCallChoices] = {0, 1, 3, 5, 10, 15, 20, 30};
+  return preCall >= 0 && preCall < kPreCallChoices ? kMinutes[preCall] : 0;
+}
+
 }  // namespace kw
