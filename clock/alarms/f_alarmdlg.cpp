@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -86,6 +87,7 @@ TABitmap DrawAlarmRecordCell(const AList& record, bool selected, const std::vect
 TAlarmGrid::TAlarmGrid(QWidget* parent, const std::vector<AList>& records, std::vector<std::string> serverNames)
     : QAbstractScrollArea(parent), records_(records), serverNames_(std::move(serverNames)) {
   setObjectName(QStringLiteral("AlarmList"));
+  setFocusPolicy(Qt::StrongFocus);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   verticalScrollBar()->setSingleStep(kAlarmRowHeight);
@@ -102,6 +104,19 @@ int TAlarmGrid::RowCount() const { return std::max<int>(1, static_cast<int>(reco
 void TAlarmGrid::SetRow(int row) {
   row_ = std::clamp(row, 0, RowCount() - 1);
   viewport()->update();
+}
+
+void TAlarmGrid::ShowRow(int row) {
+  const QRect cell = CellRect(row, 1);
+  QScrollBar* bar = verticalScrollBar();
+  if (cell.top() < 0) bar->setValue(bar->value() + cell.top());
+  else if (cell.bottom() >= viewport()->height()) bar->setValue(bar->value() + cell.bottom() + 1 - viewport()->height());
+}
+
+int TAlarmGrid::DropRow(int y) const {
+  // Above or below the rows: the first or the last position.
+  const int last = static_cast<int>(records_.size()) - 1;
+  return std::clamp((y + verticalScrollBar()->value()) / kAlarmRowHeight - (y < 0 ? 1 : 0), 0, last);
 }
 
 int TAlarmGrid::RowAt(int y) const {
@@ -138,6 +153,12 @@ void TAlarmGrid::paintEvent(QPaintEvent*) {
                       DrawAlarmRecordCell(records_[row], row == row_, serverNames_, kAlarmRecordWidth, kAlarmRowHeight)
                           .Image());
   }
+  // Where a held handle would put its row: a line on that side of the target row.
+  if (dragFrom_ >= 0 && dragTo_ >= 0 && dragTo_ != dragFrom_) {
+    const QRect target = CellRect(dragTo_, 1);
+    const int y = dragTo_ > dragFrom_ ? target.bottom() - 2 : target.top();
+    painter.fillRect(0, y, kAlarmHandleWidth + kAlarmRecordWidth, 2, QColor(0, 0, 160));
+  }
 }
 
 void TAlarmGrid::mousePressEvent(QMouseEvent* event) {
@@ -161,17 +182,18 @@ void TAlarmGrid::mouseMoveEvent(QMouseEvent* event) {
   const int y = event->position().toPoint().y();
   if (y < 0) verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
   if (y > viewport()->height()) verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  dragTo_ = DropRow(y);
+  viewport()->update();
 }
 
 void TAlarmGrid::mouseReleaseEvent(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
   if (dragFrom_ >= 0 && event->button() == Qt::LeftButton) {
     const int from = dragFrom_;
-    dragFrom_ = -1;
+    dragFrom_ = dragTo_ = -1;
     viewport()->unsetCursor();
-    // Dropped above or below the rows: the first or the last position.
-    const int last = static_cast<int>(records_.size()) - 1;
-    const int to = std::clamp((at.y() + verticalScrollBar()->value()) / kAlarmRowHeight - (at.y() < 0 ? 1 : 0), 0, last);
+    viewport()->update();
+    const int to = DropRow(at.y());
     if (to != from && onMove) onMove(from, to);
     return;
   }
@@ -195,6 +217,27 @@ void TAlarmGrid::mouseDoubleClickEvent(QMouseEvent* event) {
   afterDouble_ = true;
   SetRow(row);
   if (onDoubleClick) onDoubleClick(row);
+}
+
+void TAlarmGrid::keyPressEvent(QKeyEvent* event) {
+  // The arrow keys move the selection; Return edits and Space switches the selected alarm.
+  const bool holds = row_ < static_cast<int>(records_.size());
+  switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+      SetRow(row_ + (event->key() == Qt::Key_Up ? -1 : 1));
+      ShowRow(row_);
+      break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (holds && onDoubleClick) onDoubleClick(row_);
+      break;
+    case Qt::Key_Space:
+      if (holds && onRightClick) onRightClick(row_);
+      break;
+    default: QAbstractScrollArea::keyPressEvent(event); return;
+  }
+  event->accept();
 }
 
 // ---- The dialog -----------------------------------------------------------------------------

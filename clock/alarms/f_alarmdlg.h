@@ -51,13 +51,19 @@ class TAlarmGrid final : public QAbstractScrollArea {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // The position a held handle would be dropped at, for a viewport y.
+  int DropRow(int y) const;
+  void ShowRow(int row);
+
   const std::vector<AList>& records_;
   std::vector<std::string> serverNames_;
   int row_ = 0;
   int dragFrom_ = -1;        // the row whose handle is held
+  int dragTo_ = -1;          // where it would go
   bool afterDouble_ = false;  // the release that ends a double-click does nothing more
 };
 

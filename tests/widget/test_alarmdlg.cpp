@@ -143,7 +143,7 @@ class TestAlarmDlg : public QObject {
     OnNextDialog<TAlarmDlg>([&](TAlarmDlg& d) {
       QCOMPARE(d.sChaos2SW->currentIndex(), 0);
       RightClick(d.AlarmList, 0);
-      DragHandle(d.AlarmList, 0, 2);
+      DragHandle(d.AlarmList, 0, 4);  // dropped on the empty rows: the last position
       ClickDeleteMark(d.AlarmList, 0);
       OnNextDialog<TAlarmSetupDlg>([](TAlarmSetupDlg& e) { Click(e.OKBtn); });
       Click(d.AlmAdd);
@@ -253,9 +253,16 @@ class TestAlarmDlg : public QObject {
     QCOMPARE(dialog.WorkList().size(), size_t(kMaxAlarmRecords));
     QCOMPARE(notifier_.notices.back().text, std::string(kAlarmLimitWarning));
     QVERIFY(notifier_.notices.back().kind == NoticeKind::Warning);
-    // The last row can be reached and dragged to the top.
-    dialog.AlarmList->verticalScrollBar()->setValue(dialog.AlarmList->verticalScrollBar()->maximum());
-    QVERIFY(dialog.AlarmList->RowAt(dialog.AlarmList->viewport()->height() - 1) == kMaxAlarmRecords - 1);
+    // The keys: Down selects the next row, Space switches it, and the last row scrolls into view.
+    QTest::keyClick(dialog.AlarmList, Qt::Key_Down);
+    QCOMPARE(dialog.AlarmList->Row(), 1);
+    QTest::keyClick(dialog.AlarmList, Qt::Key_Space);
+    QVERIFY(!dialog.WorkList()[1].ActiveSW && dialog.WorkList()[0].ActiveSW);
+    dialog.AlarmList->SetRow(kMaxAlarmRecords - 2);
+    QTest::keyClick(dialog.AlarmList, Qt::Key_Down);
+    QTest::keyClick(dialog.AlarmList, Qt::Key_Down);
+    QCOMPARE(dialog.AlarmList->Row(), kMaxAlarmRecords - 1);
+    QCOMPARE(dialog.AlarmList->RowAt(dialog.AlarmList->viewport()->height() - 1), kMaxAlarmRecords - 1);
   }
 
   void rowsAreDrawnAsTheListShowsThem() {
