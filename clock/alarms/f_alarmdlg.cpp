@@ -209,12 +209,15 @@ void TAlarmGrid::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TAlarmGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  // The second click of a double-click never deletes: the first may have removed the row
+  // under the mouse already.
+  afterDouble_ = true;
   const QPoint at = event->position().toPoint();
   const int row = RowAt(at.y());
-  if (event->button() != Qt::LeftButton || row < 0 || row >= static_cast<int>(records_.size())) return;
+  if (row < 0 || row >= static_cast<int>(records_.size())) return;
   const QRect cell = CellRect(row, 1);
   if (at.x() < kAlarmHandleWidth || InDeleteMark(at.x() - cell.left(), at.y() - cell.top())) return;
-  afterDouble_ = true;
   SetRow(row);
   if (onDoubleClick) onDoubleClick(row);
 }

@@ -58,7 +58,13 @@ void RightClick(TAlarmGrid* g, int row) { QTest::mouseClick(g->viewport(), Qt::R
 void ClickDeleteMark(TAlarmGrid* g, int row) {
   QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, OnRecord(g, row, 252, 19));
 }
-void DoubleClick(TAlarmGrid* g, int row) { QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, OnRecord(g, row)); }
+// What the desktop sends for a double-click: press, release, double-click, release.
+void DoubleClickAt(TAlarmGrid* g, QPoint at) {
+  QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseRelease(g->viewport(), Qt::LeftButton, {}, at);
+}
+void DoubleClick(TAlarmGrid* g, int row) { DoubleClickAt(g, OnRecord(g, row)); }
 void DragHandle(TAlarmGrid* g, int from, int to) {
   QTest::mousePress(g->viewport(), Qt::LeftButton, {}, OnHandle(g, from));
   QTest::mouseMove(g->viewport(), OnHandle(g, to));
@@ -240,12 +246,17 @@ class TestAlarmDlg : public QObject {
     QVERIFY(notifier_.notices.empty());
 
     // A record without a name is asked about by the question alone; No keeps it.
-    infos.AlarmList = {Record("", 0, 0, 0, 0)};
+    infos.AlarmList = {Record("", 0, 0, 0, 0), Record("next", 0, 0, 0, 0)};
     dialog.Load(infos);
     ClickDeleteMark(dialog.AlarmList, 0);
-    QCOMPARE(dialog.WorkList().size(), size_t{1});
+    QCOMPARE(dialog.WorkList().size(), size_t{2});
     QCOMPARE(notifier_.notices.back().text, std::string("このアラームを削除してよろしいですか？"));
     QVERIFY(notifier_.lastButtons == QuestionButtons::YesNo);
+    // A double-click on the mark deletes once: the record that moves up under the mouse stays.
+    notifier_.answers = {true, true};
+    DoubleClickAt(dialog.AlarmList, OnRecord(dialog.AlarmList, 0, 252, 19));
+    QCOMPARE(Captions(dialog.WorkList()), std::vector<std::string>{"next"});
+    QCOMPARE(notifier_.notices.size(), size_t{2});
 
     infos.AlarmList.assign(kMaxAlarmRecords, Record("x", 0, 0, 0, 0));
     dialog.Load(infos);
