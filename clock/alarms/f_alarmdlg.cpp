@@ -412,6 +412,9 @@ void TAlarmDlg::AlmAddClick() {
   StoreEditorValues(values, record);
   list_.push_back(std::move(record));
   AlarmList->Refresh();
+  // The new alarm is the last row: select it and bring it into view.
+  AlarmList->SetRow(static_cast<int>(list_.size()) - 1);
+  AlarmList->ShowRow(AlarmList->Row());
 }
 
 void TAlarmDlg::EditRow(int row) {

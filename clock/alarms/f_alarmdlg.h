@@ -41,6 +41,8 @@ class TAlarmGrid final : public QAbstractScrollArea {
   QRect CellRect(int row, int column) const;
   // Takes a changed row count and repaints.
   void Refresh();
+  // Scrolls the row into view.
+  void ShowRow(int row);
 
   std::function<void(int row)> onRightClick, onLeftClick, onDoubleClick;
   std::function<void(int from, int to)> onMove;
@@ -57,7 +59,6 @@ class TAlarmGrid final : public QAbstractScrollArea {
  private:
   // The position a held handle would be dropped at, for a viewport y.
   int DropRow(int y) const;
-  void ShowRow(int row);
 
   const std::vector<AList>& records_;
   std::vector<std::string> serverNames_;

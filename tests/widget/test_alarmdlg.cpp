@@ -197,6 +197,7 @@ class TestAlarmDlg : public QObject {
         Click(e.OKBtn);
       });
       Click(d.AlmAdd);
+      QCOMPARE(d.AlarmList->Row(), 2);  // the new alarm is selected
       OnNextDialog<TAlarmSetupDlg>([](TAlarmSetupDlg& e) {
         QCOMPARE(e.windowTitle(), QStringLiteral("Orvアラームの変更"));
         QCOMPARE(e.sAlarmCaption->text(), QStringLiteral("b"));
