@@ -54,7 +54,7 @@ QPushButton* Button(QWidget* parent, const char* name, const char* text, const c
   return b;
 }
 
-constexpr int kWidth = 576, kHeight = 330;
+constexpr int kWidth = 596, kHeight = 330;
 
 }  // namespace
 
@@ -62,8 +62,13 @@ TQuestListDlg::TQuestListDlg(std::function<const TOrvTime*()> engine, std::strin
                              int32_t initialServer, LogSink* log, QWidget* parent)
     : QDialog(parent), engine_(std::move(engine)), iniPath_(programFolder + "/kronwel.ini"), log_(log) {
   setWindowTitle(QStringLiteral("クエストタイムテーブル"));
-  setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
   setFixedSize(kWidth, kHeight);
+  // The controls are placed for a 12-pixel font, whatever the desktop's default size.
+  QFont font = this->font();
+  font.setPixelSize(12);
+  setFont(font);
 
   Label(this, "主な時間制限のあるクエスト", 8, 6);
   QTT = new QTableWidget(this);
@@ -90,21 +95,21 @@ TQuestListDlg::TQuestListDlg(std::function<const TOrvTime*()> engine, std::strin
 
   auto* page = new QFrame(this);
   page->setFrameShape(QFrame::StyledPanel);
-  page->setGeometry(308, 28, 260, 258);
+  page->setGeometry(308, 28, 280, 258);
   eTab = new QTabBar(this);
   eTab->setObjectName(QStringLiteral("eTab"));
-  eTab->setGeometry(308, 6, 260, 23);
+  eTab->setGeometry(308, 6, 280, 23);
   eTab->setExpanding(false);
   eTab->setDrawBase(false);
 
   Label(page, "クエスト・イベント名", 8, 6);
-  eName = Value(page, "eName", 16, 22, 236);
+  eName = Value(page, "eName", 16, 22, 256);
   QFont bold = eName->font();
   bold.setBold(true);
   eName->setFont(bold);
   Label(page, "時間帯（Velmora時間）", 8, 42);
   eDTime = Value(page, "eDTime", 16, 58, 110);
-  eWeek = Value(page, "eWeek", 130, 58, 120);
+  eWeek = Value(page, "eWeek", 130, 58, 140);
   eClockBoard = new QLabel(page);
   eClockBoard->setObjectName(QStringLiteral("eClockBoard"));
   eClockBoard->setGeometry(8, 78, kQuestDialSize, kQuestDialSize);
@@ -113,10 +118,10 @@ TQuestListDlg::TQuestListDlg(std::function<const TOrvTime*()> engine, std::strin
   SetTextColour(note1, QColor(128, 128, 128));
   SetTextColour(note2, QColor(128, 128, 128));
   Label(page, "次回（現実時間）", 8, 202);
-  eRTimeS = Value(page, "eRTimeS", 16, 218, 124);
-  eRRestS = Value(page, "eRRestS", 140, 218, 112);
-  eRTimeE = Value(page, "eRTimeE", 16, 234, 124);
-  eRRestE = Value(page, "eRRestE", 140, 234, 112);
+  eRTimeS = Value(page, "eRTimeS", 12, 218, 130);
+  eRRestS = Value(page, "eRRestS", 142, 218, 130);
+  eRTimeE = Value(page, "eRTimeE", 12, 234, 130);
+  eRRestE = Value(page, "eRRestE", 142, 234, 130);
   eRRestS->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   eRRestE->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   SetTextColour(eRRestS, QColor(0, 0, 128));
@@ -129,7 +134,7 @@ TQuestListDlg::TQuestListDlg(std::function<const TOrvTime*()> engine, std::strin
                       "選択しているクエストの終了時刻（Orv時間）をアラームに設定します");
   bSetEndAlm->setGeometry(214, 296, 200, 26);
   bClose = Button(this, "bClose", "閉じる(&C)", nullptr);
-  bClose->setGeometry(488, 296, 80, 26);
+  bClose->setGeometry(508, 296, 80, 26);
 
   Timer1 = new QTimer(this);
   Timer1->setInterval(1000);
