@@ -145,7 +145,7 @@ class QuestPanelTest : public ::testing::Test {
     orv.Servers[1].GameBase = {2, 9, 0, 0};
     orv.Servers[2].RealBase = 0;
   }
-  TQuestPanel Panel(const char* entry, int32_t server = 0) {
+  TQuestPanel Panel(const std::string& entry, int32_t server = 0) {
     const TScheduleEntry e = ParseScheduleEntry(entry);
     return QuestPanel(orv, &e, server);
   }
@@ -241,6 +241,17 @@ TEST_F(QuestPanelTest, DamagedEntriesShowWhatTheyCan) {
     const TQuestPanel p = Panel(text);
     const QImage dial = DrawQuestDial(p.Dial);
     EXPECT_EQ(dial.size(), QSize(120, 120)) << text;
+  }
+  // Every cut of an entry (also inside a character) and odd bytes at every fixed position.
+  const std::string whole = "*722002600夜盗";
+  std::vector<std::string> damaged;
+  for (size_t n = 0; n <= whole.size(); ++n) damaged.push_back(whole.substr(0, n));
+  for (size_t pos = 0; pos < 11; ++pos)
+    for (const char* odd : {"x", " ", "-", "９", "\xff", "夜"}) damaged.push_back(whole.substr(0, pos) + odd + whole.substr(pos + 1));
+  for (const std::string& text : damaged) {
+    const TQuestPanel p = Panel(text);
+    EXPECT_EQ(DrawQuestDial(p.Dial).size(), QSize(120, 120)) << text;
+    EXPECT_EQ(p.RTimeS.empty(), p.RRestS.empty()) << text;
   }
   // 99:99 is far beyond a day, yet a valid point of the week.
   EXPECT_FALSE(Panel("*799999999x").RRestS.empty());
