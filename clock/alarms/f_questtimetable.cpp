@@ -212,14 +212,17 @@ void TQuestListDlg::showEvent(QShowEvent* event) {
 
 void TQuestListDlg::FormShow() {
   IniFile ini(iniPath_, log_);
-  QPoint at(ini.ReadInteger("Window", "QListL", INT32_MIN), ini.ReadInteger("Window", "QListT", INT32_MIN));
-  QScreen* screen = at.x() != INT32_MIN && at.y() != INT32_MIN ? QGuiApplication::screenAt(at + QPoint(width() / 2, 8)) : nullptr;
-  if (!screen) {
+  const int32_t left = ini.ReadInteger("Window", "QListL", INT32_MIN);
+  const int32_t top = ini.ReadInteger("Window", "QListT", INT32_MIN);
+  const bool stored = left != INT32_MIN && top != INT32_MIN;
+  QPoint at(left, top);
+  if (!stored || !QGuiApplication::screenAt(at + QPoint(width() / 2, 8))) {
     // No position yet, or one on a screen that is no longer there: the middle of the screen.
-    screen = QGuiApplication::primaryScreen();
-    if (screen) at = screen->availableGeometry().center() - QPoint(width() / 2, height() / 2);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+      move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+  } else {
+    move(at);
   }
-  move(at);
   const int32_t row = ini.ReadInteger("Window", "QListRw", 1);
   if (row != row_ && row >= 0 && row < RowCount()) SelectRow(row);
 }
