@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/cp932.h"
 #include "common/ini_file.h"
 #include "common/log_sink.h"
 
@@ -50,12 +51,24 @@ bool TScheduleEntry::WellFormed() const {
 TScheduleEntry ParseScheduleEntry(std::string_view text) {
   TScheduleEntry e;
   e.Text = text;
-  e.WeekText = Field(text, 1, 1);
-  e.StartHText = Field(text, 2, 2);
-  e.StartMText = Field(text, 4, 2);
-  e.EndHText = Field(text, 6, 2);
-  e.EndMText = Field(text, 8, 2);
-  e.Name = Field(text, 10, std::string_view::npos);
+  // The positions count the bytes of the file's CP932 text. While the fixed fields are plain
+  // ASCII they are the same bytes in UTF-8; otherwise (a damaged entry) the fields are cut
+  // from the CP932 form, so the name starts where it does in the file.
+  const std::string_view head = text.substr(0, std::min<size_t>(text.size(), 10));
+  const bool asciiHead = std::all_of(head.begin(), head.end(), [](char c) { return (c & 0x80) == 0; });
+  std::string cp932;
+  std::string_view bytes = text;
+  if (!asciiHead && Utf8ToCp932(text, cp932)) bytes = cp932;
+  const auto field = [&](size_t pos, size_t len) {
+    const std::string_view f = Field(bytes, pos, len);
+    return bytes.data() == text.data() ? std::string(f) : Cp932ToUtf8(f);
+  };
+  e.WeekText = field(1, 1);
+  e.StartHText = field(2, 2);
+  e.StartMText = field(4, 2);
+  e.EndHText = field(6, 2);
+  e.EndMText = field(8, 2);
+  e.Name = field(10, std::string_view::npos);
   e.Week = Digits(e.WeekText, 1);
   e.StartH = Digits(e.StartHText, 2);
   e.StartM = Digits(e.StartMText, 2);

@@ -235,6 +235,7 @@ void TCoreForm::FormShow() {
     else
       notifier_.ShowMessage(kServerTableChangedNotice, NoticeKind::Information);
   }
+  CreateQuestTable();
   DrawTimer->start();
   LogForm->SetAutoHide(3);
 }

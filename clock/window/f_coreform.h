@@ -238,6 +238,10 @@ class TCoreForm : public QWidget, private TickDuties {
   // ---- end of alarms (private) ---------------------------------------------------------
 
   // ---- Quest time table (private) ------------------------------------------------------
+  // Creates the quest time table, once, at the end of the first showing.
+  void CreateQuestTable();
+  // A window of its own, owned by the clock window as its Qt child.
+  class TQuestListDlg* QuestListDlg = nullptr;
   // ---- end of quest time table (private) -----------------------------------------------
 
   // ---- Alarm firing (private, f_coreform_firing.cpp) ------------------------------------

@@ -1,8 +1,27 @@
 // The clock window's quest time table.
+#include "clock/alarms/f_questtimetable.h"
+#include "clock/engine/u_orvtime.h"
 #include "clock/window/f_coreform.h"
+#include "clock/window/f_logwindow.h"
 
 namespace kw {
 
-void TCoreForm::mQuestTimeTableClick() {}
+void TCoreForm::CreateQuestTable() {
+  if (QuestListDlg) return;
+  WriteLog(":Quest Time Table Initialize\r");
+  // The engine goes before the window in the close sequence: the table then shows nothing.
+  QuestListDlg = new TQuestListDlg([this]() -> const TOrvTime* { return OrvTime.get(); }, programFolder_,
+                                   SelectedGameServer(), LogForm.get(), this);
+  QuestListDlg->RegisterAlarm = [this](int32_t week, int32_t hour, int32_t minute, const std::string& name) {
+    RegisterQuestAlarm(week, hour, minute, name);
+  };
+}
+
+void TCoreForm::mQuestTimeTableClick() {
+  if (!QuestListDlg) return;  // before the end of the first showing
+  QuestListDlg->show();
+  QuestListDlg->raise();
+  QuestListDlg->activateWindow();
+}
 
 }  // namespace kw
