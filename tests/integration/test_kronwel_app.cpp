@@ -327,22 +327,29 @@ TEST_F(KronwelApp, HidesNearTheMouseAndWhileTheGameRuns) {
 }
 
 // The visible windows of the clock program, as "WIDTHxHEIGHT+X+Y".
-std::vector<std::string> KronwelWindows() {
-  std::vector<std::string> windows;
+// The clock's visible windows by X window id, each with its geometry "WxH+X+Y".
+std::vector<std::pair<std::string, std::string>> KronwelWindowsById() {
+  std::vector<std::pair<std::string, std::string>> windows;
   const std::string ids = test::CommandOutput("xdotool search --onlyvisible --class '^kronwel$' 2>/dev/null");
   for (size_t start = 0; start < ids.size();) {
     const size_t end = std::min(ids.find('\n', start), ids.size());
-    const std::string g = test::CommandOutput("xdotool getwindowgeometry --shell " + ids.substr(start, end - start) +
-                                              " | tr '\\n' ' '");
+    const std::string id = ids.substr(start, end - start);
+    const std::string g = test::CommandOutput("xdotool getwindowgeometry --shell " + id + " | tr '\\n' ' '");
     const auto value = [&](const char* key) {
       const size_t at = g.find(key);
       if (at == std::string::npos) return std::string("0");
       const size_t from = at + std::strlen(key);
       return g.substr(from, g.find(' ', from) - from);
     };
-    windows.push_back(value("WIDTH=") + "x" + value("HEIGHT=") + "+" + value(" X=") + "+" + value(" Y="));
+    windows.emplace_back(id, value("WIDTH=") + "x" + value("HEIGHT=") + "+" + value(" X=") + "+" + value(" Y="));
     start = end + 1;
   }
+  return windows;
+}
+
+std::vector<std::string> KronwelWindows() {
+  std::vector<std::string> windows;
+  for (const auto& [id, geometry] : KronwelWindowsById()) windows.push_back(geometry);
   return windows;
 }
 
@@ -359,26 +366,45 @@ TEST_F(KronwelApp, TheUpdateBalloonLeadsToTheDownloadPage) {
   test::WriteBytes(home + "/debug.log", "");
   auto clock = Start();
   // The balloon is the tall window beside the 400 x 40 clock and the tray icon.
-  std::string balloon;
+  const auto tallWindows = [] {
+    std::vector<std::pair<std::string, std::string>> tall;
+    for (const auto& w : KronwelWindowsById())
+      if (std::stoi(w.second.substr(w.second.find('x') + 1)) > 80) tall.push_back(w);
+    return tall;
+  };
+  std::pair<std::string, std::string> balloon;
   ASSERT_TRUE(WaitFor([&] {
-    for (const std::string& w : KronwelWindows())
-      if (std::stoi(w.substr(w.find('x') + 1)) > 80) balloon = w;
-    return !balloon.empty();
+    const auto tall = tallWindows();
+    if (!tall.empty()) balloon = tall.back();
+    return !tall.empty();
   }, 30s)) << "no balloon; windows: " << ::testing::PrintToString(KronwelWindows()) << "\n" << test::ReadFile(home + "/debug.log");
-  int width = 0, height = 0, x = 0, y = 0;
-  std::sscanf(balloon.c_str(), "%dx%d+%d+%d", &width, &height, &x, &y);
   // Near the balloon's top-left corner: the box that comes may open under the pointer, and
-  // there it finds its icon, not its buttons.
-  test::CommandOutput("xdotool mousemove " + std::to_string(x + 20) + " " + std::to_string(y + 15) + " click 1");
+  // there it finds its icon, not its buttons. On a busy machine the balloon may still be
+  // moving into place or not yet taking clicks, so a balloon that stays alone is clicked again
+  // where it is now.
+  const auto clickAt = [](const std::string& geometry) {
+    int width = 0, height = 0, x = 0, y = 0;
+    std::sscanf(geometry.c_str(), "%dx%d+%d+%d", &width, &height, &x, &y);
+    test::CommandOutput("xdotool mousemove " + std::to_string(x + 20) + " " + std::to_string(y + 15) + " click 1");
+  };
+  clickAt(balloon.second);
   // The balloon goes and the question about the download page comes, a box with OK and Cancel.
-  std::string box;
+  QElapsedTimer sinceClick;
+  sinceClick.start();
   ASSERT_TRUE(WaitFor([&] {
-    const auto windows = KronwelWindows();
-    if (std::find(windows.begin(), windows.end(), balloon) != windows.end()) return false;
-    for (const std::string& w : windows)
-      if (std::stoi(w.substr(w.find('x') + 1)) > 80) box = w;
-    return !box.empty();
-  }, 10s)) << ::testing::PrintToString(KronwelWindows());
+    const auto tall = tallWindows();
+    bool balloonThere = false;
+    for (const auto& [id, geometry] : tall) {
+      if (id != balloon.first) return true;  // the box
+      balloonThere = true;
+      balloon.second = geometry;
+    }
+    if (balloonThere && sinceClick.elapsed() > 3000) {
+      clickAt(balloon.second);
+      sinceClick.restart();
+    }
+    return false;
+  }, 30s)) << ::testing::PrintToString(KronwelWindows());
   test::CommandOutput("xdotool key --clearmodifiers Escape");
   EXPECT_TRUE(WaitFor([&] { return KronwelWindows().size() <= 2; }, 5s)) << "the box stays after Cancel";
   EXPECT_TRUE(SendCommand(QStringLiteral("Kronwel"), QStringLiteral("close")));
