@@ -90,8 +90,11 @@ TTimerForm::TTimerForm(std::string programFolder, const Clock& clock, QWidget* p
   Changed();
 }
 
-TTimerForm::~TTimerForm() {
-  // A count-down that still runs is not kept; the keypad and the mode are.
+TTimerForm::~TTimerForm() { SaveSettings(); }
+
+void TTimerForm::SaveSettings() {
+  // A count-down that still runs is not kept; the keypad and the mode are. A file that
+  // cannot be written keeps its old keys.
   IniFile ini(programFolder_ + "/kronwel.ini");
   Timer.Save(ini);
   ini.Flush();

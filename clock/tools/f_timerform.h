@@ -26,6 +26,9 @@ class TTimerForm : public QWidget {
   TTimerForm(std::string programFolder, const Clock& clock, QWidget* parent = nullptr);
   ~TTimerForm() override;
 
+  // Writes the keypad and the mode to [MiniTimer] of kronwel.ini.
+  void SaveSettings();
+
   // Running or ringing: the clock face shows the timer icon.
   bool IsActive() const { return Timer.IsActive(); }
 

@@ -16,9 +16,13 @@ void TCoreForm::CreatePlayerTools() {
   TimeCalcForm.reset(new TTimeCalcForm(*OrvTime, SelectedGameServer(), notifier_));
   TimerForm.reset(new TTimerForm(programFolder_, clock_));
   face_->Hooks.TimerActive = [this] { return TimerForm && TimerForm->IsActive(); };
-  // Both leave the screen with the clock; the timer keeps its keypad for the next start.
+  // Both leave the screen with the clock. The timer's keys are written now, before a
+  // restart's new process can read them.
   connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
-    if (TimerForm) TimerForm->hide();
+    if (TimerForm) {
+      TimerForm->hide();
+      TimerForm->SaveSettings();
+    }
     if (TimeCalcForm) TimeCalcForm->hide();
   });
 }
