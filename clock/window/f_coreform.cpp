@@ -132,6 +132,7 @@ void TCoreForm::FormCreate() {
   InstallFaceFontSubstitutions();
   face_ = std::make_unique<TFace>(*OrvTime, AppInfos);
   face_->Hooks.SelectedGameServer = [this] { return SelectedGameServer(); };
+  CreatePlayerTools();  // the converter, the mini timer and the face's timer icon
   WriteLog(":SE Engine Initialize\r");
   if (!InitSoundEngine({.programFolder = programFolder_, .settings = &AppInfos, .notifier = &notifier_, .output = nullptr})) {
     WriteLog(">SE Engine Initialize FAILED!\r");

@@ -150,7 +150,10 @@ class TCoreForm : public QWidget, private TickDuties {
   // ---- end of quest time table --------------------------------------------------------
 
   // ---- Player tools: converter and mini timer (f_coreform_tools.cpp) -------------------
+  // Shows the time converter, kept with its choices between uses.
   void mTimeCalcClick();
+  // Shows the mini timer.
+  void M2Click();
   // ---- end of player tools ------------------------------------------------------------
 
   // ---- Land manager and clock adjustment (f_coreform_land.cpp) -------------------------
@@ -248,6 +251,17 @@ class TCoreForm : public QWidget, private TickDuties {
   // ---- end of alarm firing (private) ---------------------------------------------------
 
   // ---- Player tools (private) ----------------------------------------------------------
+  // Makes the converter and the mini timer (hidden) and gives the face the timer's state.
+  void CreatePlayerTools();
+  // The clock does not push itself over the converter while that is open.
+  bool TimeCalcVisible() const;
+  // Frees the tool windows where their types are complete.
+  struct PlayerToolDeleter {
+    void operator()(class TTimeCalcForm* form) const;
+    void operator()(class TTimerForm* form) const;
+  };
+  std::unique_ptr<TTimeCalcForm, PlayerToolDeleter> TimeCalcForm;
+  std::unique_ptr<TTimerForm, PlayerToolDeleter> TimerForm;
   // ---- end of player tools (private) ---------------------------------------------------
 
   // ---- Land manager and clock adjustment (private) -------------------------------------

@@ -45,6 +45,7 @@ void TCoreForm::ConnectMenu() {
   on(m.mAlarmSetup, &TCoreForm::mAlarmSetupClick);
   on(m.mQuestTimeTable, &TCoreForm::mQuestTimeTableClick);
   on(m.mTimeCalc, &TCoreForm::mTimeCalcClick);
+  on(m.M2, &TCoreForm::M2Click);
   on(m.mSoundSetup, &TCoreForm::mSoundSetupClick);
   // The mini timer and the land manager hang their handlers here as they come.
 }
@@ -119,7 +120,7 @@ bool TCoreForm::UpdateAutoHide() {
 }
 
 void TCoreForm::ReassertTopmost() {
-  const TopmostStep step = ReassertTopmostStep(OrvTime->CurrentTime(), TopmostHoldUntil, AppInfos.FAlwaysTop, false);
+  const TopmostStep step = ReassertTopmostStep(OrvTime->CurrentTime(), TopmostHoldUntil, AppInfos.FAlwaysTop, TimeCalcVisible());
   TopmostHoldUntil = step.holdUntil;
   if (step.reassert && isVisible()) raise();
 }
