@@ -46,6 +46,7 @@ void TCoreForm::ConnectMenu() {
   on(m.mQuestTimeTable, &TCoreForm::mQuestTimeTableClick);
   on(m.mTimeCalc, &TCoreForm::mTimeCalcClick);
   on(m.mSoundSetup, &TCoreForm::mSoundSetupClick);
+  on(m.mHouseManager, &TCoreForm::mHouseManagerClick);
   // The mini timer and the land manager hang their handlers here as they come.
 }
 
