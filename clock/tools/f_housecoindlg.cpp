@@ -34,7 +34,8 @@ QLineEdit* ReadOnlyField(QWidget* parent, const char* name, int x, int y, int w)
 THouseCoinDlg::THouseCoinDlg(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("HouseCoinDlg"));
   setWindowTitle(Q("土地利用期限延長ダイアログ"));
-  setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowContextHelpButtonHint);
+  // A fixed-size dialog: a title and a close box, nothing to maximise.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setFixedSize(313, 214);
 
   Text(this, "土地利用期限アラームを延長します。", 8, 6, 297, 16);

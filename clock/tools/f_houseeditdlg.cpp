@@ -55,7 +55,8 @@ const THouseEditDlg::NamedColor THouseEditDlg::kColors[16] = {
 THouseEditDlg::THouseEditDlg(const QImage& panel, QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("HouseEditDlg"));
   setWindowTitle(Q("土地情報"));
-  setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowContextHelpButtonHint);
+  // A fixed-size dialog: a title and a close box, nothing to maximise.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setFixedSize(233, 169);
 
   image_ = new QLabel(this);

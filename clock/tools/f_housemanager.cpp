@@ -219,7 +219,8 @@ THouseDlg::THouseDlg(HouseDlgEnv env, TLandList list, QWidget* parent)
     : QDialog(parent), env_(std::move(env)), list_(std::move(list)), dayWatch_(env_.now()) {
   setObjectName(QStringLiteral("HouseDlg"));
   setWindowTitle(Q("土地利用期限アラーム設定"));
-  setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowContextHelpButtonHint);
+  // A fixed-size dialog: a title and a close box, nothing to maximise.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setFixedSize(397, 373);
 
   for (int i = 0; i < 2; ++i) {

@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -43,7 +45,8 @@ TTimeAdjustDlg::TTimeAdjustDlg(TimeAdjustEnv env, TDateTime& lastUpdate, const Q
     : QDialog(parent), adjust_(env), lastUpdate_(lastUpdate) {
   setObjectName(QStringLiteral("TimeAdjustDlg"));
   setWindowTitle(Q("手動時刻合わせ"));
-  setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowContextHelpButtonHint);
+  // A fixed-size dialog: a title and a close box, nothing to maximise.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setFixedSize(400, 262);
 
   for (int i = 0; i < 2; ++i) {
@@ -186,6 +189,17 @@ void TTimeAdjustDlg::Button2Click() {
 }
 
 void TTimeAdjustDlg::Label6Click() { t500msSup->toggle(); }
+
+void TTimeAdjustDlg::showEvent(QShowEvent* event) {
+  // Centred on the screen rather than over the small clock in its corner.
+  if (!placed_) {
+    placed_ = true;
+    if (const QScreen* screen = parentWidget() && parentWidget()->screen() ? parentWidget()->screen()
+                                                                          : QGuiApplication::primaryScreen())
+      move(screen->geometry().center() - rect().center());
+  }
+  QDialog::showEvent(event);
+}
 
 bool TTimeAdjustDlg::eventFilter(QObject* watched, QEvent* event) {
   if (watched == label6_ && event->type() == QEvent::MouseButtonRelease) {

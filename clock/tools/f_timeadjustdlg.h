@@ -50,12 +50,14 @@ class TTimeAdjustDlg : public QDialog {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   TTimeAdjust adjust_;
   TDateTime& lastUpdate_;
   QLabel* label6_ = nullptr;
   bool filling_ = false;  // fields being set by the program: no carries
+  bool placed_ = false;
 };
 
 }  // namespace kw

@@ -9,10 +9,14 @@
 
 namespace kw {
 
+// The clock may be closed (SIGTERM, logout) while one of these dialogs is open: the close
+// sequence then frees the engine before the dialog's loop returns, so nothing after it may
+// rely on the engine.
+
 void TCoreForm::mHouseManagerClick() {
   TopmostHoldUntil = IncYear(OrvTime->CurrentTime(), 1);
   {
-    THouseDlg dialog({.now = [this] { return OrvTime->CurrentTime(); },
+    THouseDlg dialog({.now = [this] { return OrvTime ? OrvTime->CurrentTime() : clock_.Now(); },
                       .notifier = &notifier_,
                       .playPay = [this] { PlaySoundEvent(kPaySoundEvent, AppInfos.SENumber); },
                       .iniPath = programFolder_ + "/kronwel.ini",
@@ -20,7 +24,7 @@ void TCoreForm::mHouseManagerClick() {
                      TLandList(AppInfos.LandList, AppInfos.AlarmSW), this);
     RunHouseDlg(dialog, AppInfos.LandList, AppInfos.AlarmSW);
   }
-  TopmostHoldUntil = OrvTime->CurrentTime();
+  if (OrvTime) TopmostHoldUntil = OrvTime->CurrentTime();
 }
 
 void TCoreForm::mMAdjustClick() {
@@ -36,7 +40,7 @@ void TCoreForm::mMAdjustClick() {
     dialog.SelectServer(InitialAdjustServer(AppInfos.FServer, OrvTime->ServerCount, SelectedGameServer()));
     dialog.exec();
   }
-  TopmostHoldUntil = OrvTime->CurrentTime();
+  if (OrvTime) TopmostHoldUntil = OrvTime->CurrentTime();
 }
 
 }  // namespace kw
