@@ -197,9 +197,18 @@ void THouseGrid::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void THouseGrid::keyPressEvent(QKeyEvent* event) {
+  const bool move = event->modifiers().testFlag(Qt::ControlModifier);
   switch (event->key()) {
-    case Qt::Key_Up: SetRow(row_ - 1); break;
-    case Qt::Key_Down: SetRow(row_ + 1); break;
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+      const int to = row_ + (event->key() == Qt::Key_Up ? -1 : 1);
+      if (!move) SetRow(to);
+      else if (onRowMoved && list_ && list_->Valid(row_) && list_->Valid(to)) onRowMoved(row_, to);
+      break;
+    }
+    case Qt::Key_Delete:
+      if (onDeleteKey) onDeleteKey(row_);
+      break;
     case Qt::Key_Home: SetRow(0); break;
     case Qt::Key_End: SetRow(RowCount() - 1); break;
     case Qt::Key_PageUp: SetRow(row_ - std::max(1, viewport()->height() / kRowHeight)); break;
@@ -245,6 +254,7 @@ THouseDlg::THouseDlg(HouseDlgEnv env, TLandList list, QWidget* parent)
   HouseList->onMouseUp = [this](int row, int x, int y) { HouseListMouseUp(row, x, y); };
   HouseList->onDblClick = [this] { HouseListDblClick(); };
   HouseList->onRowMoved = [this](int from, int to) { HouseListRowMoved(from, to); };
+  HouseList->onDeleteKey = [this](int row) { DeleteRow(row); };
 
   Button1 = new QPushButton(Q("利用期限延長"), this);
   Button1->setObjectName(QStringLiteral("Button1"));
@@ -311,7 +321,11 @@ void THouseDlg::HouseListDblClick() {
 }
 
 void THouseDlg::HouseListMouseUp(int row, int x, int y) {
-  if (!list_.Valid(row) || !HitsLandDeleteMark(x, y)) return;
+  if (HitsLandDeleteMark(x, y)) DeleteRow(row);
+}
+
+void THouseDlg::DeleteRow(int row) {
+  if (!list_.Valid(row)) return;
   if (!env_.notifier ||
       !env_.notifier->Ask(kDeleteQuestion + list_.At(row).Caption, NoticeKind::Warning, QuestionButtons::YesNo))
     return;

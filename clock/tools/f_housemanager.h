@@ -48,11 +48,13 @@ class THouseGrid : public QAbstractScrollArea {
   // A cell's rectangle in the viewport.
   QRect CellRect(int row, int column) const;
 
-  // A release in the data column, relative to the cell; a double click; a row dragged by the
-  // handle column from one row to another.
+  // A release in the data column, relative to the cell; a double click (or Enter); a row
+  // dragged by the handle column (or moved with Ctrl+Up/Down) from one row to another; the
+  // Delete key on a row.
   std::function<void(int row, int x, int y)> onMouseUp;
   std::function<void()> onDblClick;
   std::function<void(int from, int to)> onRowMoved;
+  std::function<void(int row)> onDeleteKey;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -94,6 +96,8 @@ class THouseDlg : public QDialog {
   void HouseAddClick();
   void HouseListDblClick();
   void HouseListMouseUp(int row, int x, int y);
+  // Asks whether to delete the plot of the row, and deletes it on Yes.
+  void DeleteRow(int row);
   void HouseListRowMoved(int from, int to);
   void Button1Click();
   // The 500 ms watch for a new day: true when it repainted.

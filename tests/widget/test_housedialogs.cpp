@@ -217,6 +217,12 @@ class TestHouseDialogs : public QObject {
     notifier_.answers = {true};
     QTest::mouseClick(d.HouseList->viewport(), Qt::LeftButton, {}, InData(d, 0, 336, 24));
     QCOMPARE(Names(d.List()), (std::vector<std::string>{"港の倉庫", "湖畔の別荘", "Villa 7"}));
+    // The Delete key asks the same question for the selected row.
+    d.HouseList->SetRow(2);
+    notifier_.answers = {true};
+    QTest::keyClick(d.HouseList, Qt::Key_Delete);
+    QCOMPARE(notifier_.notices.back().text, std::string("この土地情報を削除してよろしいですか？\r\n\r\n　Villa 7"));
+    QCOMPARE(Names(d.List()), (std::vector<std::string>{"港の倉庫", "湖畔の別荘"}));
   }
 
   void addIsRefusedAt128() {
@@ -244,10 +250,22 @@ class TestHouseDialogs : public QObject {
     QTest::mousePress(grid, Qt::LeftButton, {}, QPoint(4, 20));
     QTest::mouseRelease(grid, Qt::LeftButton, {}, QPoint(4, 200));
     QCOMPARE(Names(d.List()), (std::vector<std::string>{"湖畔の別荘", "ヴェルモラ北区 3-12", "港の倉庫"}));
+    // Ctrl+Up and Ctrl+Down move the selected row; at the ends nothing moves.
+    d.HouseList->SetRow(1);
+    QTest::keyClick(d.HouseList, Qt::Key_Up, Qt::ControlModifier);
+    QCOMPARE(Names(d.List()), (std::vector<std::string>{"ヴェルモラ北区 3-12", "湖畔の別荘", "港の倉庫"}));
+    QCOMPARE(d.HouseList->Row(), 0);
+    QTest::keyClick(d.HouseList, Qt::Key_Up, Qt::ControlModifier);
+    QTest::keyClick(d.HouseList, Qt::Key_Down);
+    QCOMPARE(d.HouseList->Row(), 1);
+    QTest::keyClick(d.HouseList, Qt::Key_Down, Qt::ControlModifier);
+    QCOMPARE(Names(d.List()), (std::vector<std::string>{"ヴェルモラ北区 3-12", "港の倉庫", "湖畔の別荘"}));
+    QTest::keyClick(d.HouseList, Qt::Key_Down, Qt::ControlModifier);
+    QCOMPARE(Names(d.List()), (std::vector<std::string>{"ヴェルモラ北区 3-12", "港の倉庫", "湖畔の別荘"}));
     // Pressing in the data column selects without moving anything.
     QTest::mousePress(grid, Qt::LeftButton, {}, InData(d, 0, 100, 20));
     QTest::mouseRelease(grid, Qt::LeftButton, {}, InData(d, 2, 100, 20));
-    QCOMPARE(Names(d.List()), (std::vector<std::string>{"湖畔の別荘", "ヴェルモラ北区 3-12", "港の倉庫"}));
+    QCOMPARE(Names(d.List()), (std::vector<std::string>{"ヴェルモラ北区 3-12", "港の倉庫", "湖畔の別荘"}));
   }
 
   void extendAddsTheDaysAndPays() {
