@@ -157,6 +157,9 @@ class TCoreForm : public QWidget, private TickDuties {
   // ---- end of player tools ------------------------------------------------------------
 
   // ---- Land manager and clock adjustment (f_coreform_land.cpp) -------------------------
+  // The land-use deadline manager on a copy of the land list; OK takes the copy.
+  void mHouseManagerClick();
+  // The manual clock adjustment of a server's time base.
   void mMAdjustClick();
   // ---- end of land manager and clock adjustment ---------------------------------------
 

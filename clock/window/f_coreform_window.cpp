@@ -47,6 +47,7 @@ void TCoreForm::ConnectMenu() {
   on(m.mTimeCalc, &TCoreForm::mTimeCalcClick);
   on(m.M2, &TCoreForm::M2Click);
   on(m.mSoundSetup, &TCoreForm::mSoundSetupClick);
+  on(m.mHouseManager, &TCoreForm::mHouseManagerClick);
   // The mini timer and the land manager hang their handlers here as they come.
 }
 
