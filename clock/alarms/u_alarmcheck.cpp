@@ -1,5 +1,6 @@
 #include "clock/alarms/u_alarmcheck.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -41,6 +42,29 @@ GameMinute NormalizedTarget(const AList& a) {
 
 bool Matches(const GameMinute& target, const GameMinute& m) {
   return (m.day == target.day || target.day == 7) && m.hour == target.hour && m.minute == target.minute;
+}
+
+// The game minutes a held-up tick passed over (a synchronisation waiting for the network):
+// those strictly between the minute at the previous pass (from; 0 none) and the present one,
+// leadMs ahead of both. None when the game clock went back or moved further than a held-up
+// tick can take it.
+std::vector<GameMinute> PassedOver(const TOrvTime& orv, int32_t server, TDateTime from, TDateTime to, int64_t leadMs) {
+  constexpr int32_t kWeekMinutes = 7 * 1440, kMostPassedOver = 20;
+  std::vector<GameMinute> minutes;
+  if (from == 0) return minutes;
+  const int32_t g0 = orv.GameSecondsOfWeek(server, FromMs(ToMs(from) + leadMs)) / 60;
+  const int32_t g1 = orv.GameSecondsOfWeek(server, FromMs(ToMs(to) + leadMs)) / 60;
+  const int32_t distance = ((g1 - g0) % kWeekMinutes + kWeekMinutes) % kWeekMinutes;
+  if (distance > kMostPassedOver) return minutes;
+  for (int32_t d = 1; d < distance; ++d) {
+    const int32_t m = (g0 + d) % kWeekMinutes;
+    minutes.push_back({m / 1440, m / 60 % 24, m % 60});
+  }
+  return minutes;
+}
+
+bool MatchesAny(const GameMinute& target, const std::vector<GameMinute>& minutes) {
+  return std::any_of(minutes.begin(), minutes.end(), [&](const GameMinute& m) { return Matches(target, m); });
 }
 
 std::string CaptionPart(const AList& a) {
@@ -154,11 +178,15 @@ void TAlarmCheck::CheckAlarms() {
   // After a sleep or a jump of the clock the minute last seen may equal the present one by
   // chance; every record is looked at afresh so no alarm due now is passed over. Nothing of
   // what lay in between is announced: only the present minute is ever compared.
+  // A tick held up for a few seconds, though, has passed over minutes that are still news:
+  // what fell in them is announced now.
+  TDateTime heldUpSince = lastAlarmPass_;
   if (Jumped(lastAlarmPass_, now)) {
     for (AList& a : settings_.AlarmList)
       if (a.ActiveSW) a.LastMinute = 99;
     LastSignalHour = 99;
     preNoticed_.clear();
+    heldUpSince = 0;
   }
   lastAlarmPass_ = now;
 
@@ -175,7 +203,9 @@ void TAlarmCheck::CheckAlarms() {
     const AList a = list[p];
     const std::string serverName = orv_.ServerName(server);
 
-    if (n > 0 && Matches(target, q) && !AlreadyPreNoticed(p, a, server, now)) {
+    const bool preDue =
+        n > 0 && (Matches(target, q) || MatchesAny(target, PassedOver(orv_, server, heldUpSince, now, n * 60000LL)));
+    if (preDue && !AlreadyPreNoticed(p, a, server, now)) {
       if (const std::string sound = SoundPath(a.myPreSound); !sound.empty())
         out_.PlaySoundFile(sound);
       else
@@ -190,7 +220,7 @@ void TAlarmCheck::CheckAlarms() {
       }
     }
 
-    if (Matches(target, c)) {
+    if (Matches(target, c) || MatchesAny(target, PassedOver(orv_, server, heldUpSince, now, 0))) {
       if (const std::string sound = SoundPath(a.mySound); !sound.empty())
         out_.PlaySoundFile(sound);
       else
@@ -209,7 +239,11 @@ void TAlarmCheck::CheckAlarms() {
 
   const int32_t signalServer = ServerOf(settings_.TimeSignlaServer);
   const GameMinute g = GameMinuteOf(orv_, signalServer, now);
-  if (settings_.TimeSignalEnabled && g.hour != LastSignalHour && g.minute == 0) out_.PlaySoundEvent(kSoundSignal);
+  const std::vector<GameMinute> passedOver = PassedOver(orv_, signalServer, heldUpSince, now, 0);
+  const bool passedFullHour = std::any_of(passedOver.begin(), passedOver.end(),
+                                          [&](const GameMinute& m) { return m.minute == 0 && m.hour == g.hour; });
+  if (settings_.TimeSignalEnabled && g.hour != LastSignalHour && (g.minute == 0 || passedFullHour))
+    out_.PlaySoundEvent(kSoundSignal);
   LastSignalHour = g.hour;
 }
 

@@ -217,6 +217,39 @@ TEST_F(AlarmCheckTest, EachPreNoticeIsAnnouncedOnce) {
     }
 }
 
+// A tick held up for ten seconds (a synchronisation waiting for the network) passes over
+// almost three game minutes: an alarm, a pre-notice or a full hour in them is announced late,
+// not lost.
+TEST_F(AlarmCheckTest, AHeldUpTickStillAnnouncesWhatFellInIt) {
+  Add(0, 12, 10);
+  Add(0, 12, 30).PreCall = 2;  // 3 real minutes: 50 game minutes
+  settings.TimeSignalEnabled = true;
+  settings.GlobalBalloon = false;
+  AtGame(0, 11, 38, 0);
+  check->Start();
+  RunSeconds(1);
+  EXPECT_EQ(out.Take(), Calls{});
+  clock.AdvanceMs(10000);  // 11:41:05: the pre-notice's 11:40 passed over
+  check->CheckAlarms();
+  EXPECT_EQ(out.Take(), Calls{"beep"});
+  AtGame(0, 11, 58, 0);
+  RunSeconds(1);
+  clock.AdvanceMs(10000);  // 12:01:05: the full hour passed over
+  check->CheckAlarms();
+  EXPECT_EQ(out.Take(), Calls{"event 4"});
+  AtGame(0, 12, 8, 0);
+  RunSeconds(1);
+  clock.AdvanceMs(10000);  // 12:11:05
+  check->CheckAlarms();
+  EXPECT_EQ(out.Take(), Calls{"event 3"});
+  RunSeconds(10);
+  EXPECT_EQ(out.Take(), Calls{});
+
+  clock.AdvanceMs(-30000);  // the PC clock set back half a minute: nothing was passed over
+  RunSeconds(3);
+  EXPECT_EQ(out.Take(), Calls{});
+}
+
 // One real minute is 16 game minutes 40 seconds ahead, so the alarm's minute lies ahead in
 // two successive game minutes. When the tick was held up (a synchronisation waiting for the
 // network) the first pass of the earlier one comes late enough to see it: the later one must
