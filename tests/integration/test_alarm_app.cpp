@@ -1,7 +1,8 @@
 // The real kronwel on a virtual desktop sees an alarm come due: the clock starts with a time
 // base prepared so that its first server reaches the alarm's game time a few seconds later;
 // the alarm popup comes up on the screen and the alarm's own sound is heard through SDL's disk
-// audio driver. Acknowledged, the popup goes and its place is kept in kronwel.ini.
+// audio driver. Acknowledged, the popup goes, the program the user was in gets the focus back,
+// and the popup's place is kept in kronwel.ini.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -105,6 +106,9 @@ TEST(AlarmApp, AnAlarmDueAfterTheStartPopsUpAndIsHeard) {
   std::cout << "started " << secondsLeft << " s before the alarm is due\n";
   ASSERT_GT(secondsLeft, 1) << "the start took too long for this test";
   EXPECT_EQ(PopupGeometry(), "") << "up before it was due";
+  // The user works in another program when the alarm comes.
+  Process other({"xmessage", "-geometry", "+700+600", "another program"});
+  ASSERT_TRUE(WaitFor([] { return test::ActiveWindowName() == "xmessage"; }, 10s)) << test::ActiveWindowName();
 
   std::string geometry;
   ASSERT_TRUE(WaitFor([&] { return !(geometry = PopupGeometry()).empty(); }, std::chrono::seconds(static_cast<int>(secondsLeft) + 15)))
@@ -116,6 +120,7 @@ TEST(AlarmApp, AnAlarmDueAfterTheStartPopsUpAndIsHeard) {
   ASSERT_EQ(std::sscanf(geometry.c_str(), "%d %d %d %d", &x, &y, &width, &height), 4);
   EXPECT_EQ(width, 317);
   EXPECT_EQ(height, 125);
+  EXPECT_TRUE(WaitFor([] { return test::ActiveWindowName() == "時間になりました"; }, 5s)) << test::ActiveWindowName();
 
   // The alarm's own tone, not some other sound.
   double frequency = 0;
@@ -128,6 +133,8 @@ TEST(AlarmApp, AnAlarmDueAfterTheStartPopsUpAndIsHeard) {
   // "了　解" at (232, 96), 85 x 29: the popup goes.
   test::CommandOutput("xdotool mousemove " + std::to_string(x + 270) + " " + std::to_string(y + 110) + " click 1");
   EXPECT_TRUE(WaitFor([] { return PopupGeometry().empty(); }, 5s)) << "still there after the click";
+  // The program that had the focus when the popup came up has it again.
+  EXPECT_TRUE(WaitFor([] { return test::ActiveWindowName() == "xmessage"; }, 5s)) << test::ActiveWindowName();
 
   ASSERT_TRUE(SendCommand(QStringLiteral("Kronwel"), QStringLiteral("close")));
   EXPECT_EQ(clock.WaitExit(15s), 0);
