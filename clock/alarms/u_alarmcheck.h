@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QImage>
-#include <QString>
 #include <cstdint>
 #include <functional>
 #include <string>

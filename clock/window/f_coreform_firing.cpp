@@ -12,9 +12,9 @@
 #include "clock/alarms/u_alarmcheck.h"
 #include "clock/alarms/u_foreground.h"
 #include "clock/face/u_resources.h"
+#include "clock/engine/u_orvtime.h"
 #include "clock/sound/u_soundeffect.h"
 #include "clock/window/f_coreform.h"
-#include "clock/engine/u_orvtime.h"
 #include "platform/qt_tray.h"
 
 namespace kw {

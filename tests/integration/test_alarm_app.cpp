@@ -2,7 +2,8 @@
 // base prepared so that its first server reaches the alarm's game time a few seconds later;
 // the alarm popup comes up on the screen and the alarm's own sound is heard through SDL's disk
 // audio driver. Acknowledged, the popup goes, the program the user was in gets the focus back,
-// and the popup's place is kept in kronwel.ini.
+// and the popup's place is kept in kronwel.ini. A land plot near its deadline is told of at
+// the start.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -32,10 +33,10 @@ std::string g_kronwel;
 
 constexpr int kToneHz = 1000;
 
-// The popup's geometry as "X Y WIDTH HEIGHT", empty while it is not on the screen.
-std::string PopupGeometry() {
+// A popup's geometry as "X Y WIDTH HEIGHT", empty while it is not on the screen.
+std::string PopupGeometry(const std::string& title = "時間になりました") {
   return test::CommandOutput(
-      "id=$(xdotool search --onlyvisible --name '^時間になりました$' 2>/dev/null | head -1); "
+      "id=$(xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null | head -1); "
       "[ -n \"$id\" ] && xdotool getwindowgeometry --shell $id | "
       "awk -F= '/^X=/{x=$2} /^Y=/{y=$2} /^WIDTH=/{w=$2} /^HEIGHT=/{h=$2} END{print x, y, w, h}'");
 }
@@ -88,7 +89,9 @@ TEST(AlarmApp, AnAlarmDueAfterTheStartPopsUpAndIsHeard) {
       "[Window]\nFLeft=40\nFTop=40\nGlobalBalloon=0\n"
       "[AlarmSets]\nAlarmNum=1\nAlarm1Server=0\nAlarm1Week=7\nAlarm1H=12\nAlarm1M=0\nAlarm1DlgPop=1\n"
       "Alarm1ReSet=0\nAlarm1Caption=見張りの交代\nAlarm1PreCall=0\nAlarm1mySound=tone.wav\nAlarm1ActiveSW=1\n"
-      "[OrvTimeSystemCache]\nServerNames=DPE\nOrwBaseWeek0=0\nOrwBaseHour0=12\nOrwBaseMin0=0\n";
+      "[HousingInfo]\nAlarmSW=1\nHouseNum=1\nHouse1Caption=風車の丘\nHouse1LimitDate=" +
+      FormatIniDate(DateOf(SystemClock().Now()) + 2) +
+      "\n[OrvTimeSystemCache]\nServerNames=DPE\nOrwBaseWeek0=0\nOrwBaseHour0=12\nOrwBaseMin0=0\n";
   WriteCachedTime(ini, "RealBase", due);
   WriteCachedTime(ini, "RealLast", due);
   test::WriteWindowsFile(home + "/kronwel.ini", ini);
@@ -106,6 +109,20 @@ TEST(AlarmApp, AnAlarmDueAfterTheStartPopsUpAndIsHeard) {
   std::cout << "started " << secondsLeft << " s before the alarm is due\n";
   ASSERT_GT(secondsLeft, 1) << "the start took too long for this test";
   EXPECT_EQ(PopupGeometry(), "") << "up before it was due";
+  const std::string shots = std::getenv("KRONWEL_SCREENSHOTS") ? std::getenv("KRONWEL_SCREENSHOTS") : dir.path();
+
+  // The land plot two days from its deadline was told of at the start; that popup waits for
+  // the user.
+  const std::string land = "土地利用有効期限アラーム";
+  std::string landGeometry;
+  ASSERT_TRUE(WaitFor([&] { return !(landGeometry = PopupGeometry(land)).empty(); }, 5s)) << "no land notice";
+  test::CommandOutput("import -window root " + shots + "/alarm-app-land.png");
+  int lx = 0, ly = 0, lw = 0, lh = 0;
+  ASSERT_EQ(std::sscanf(landGeometry.c_str(), "%d %d %d %d", &lx, &ly, &lw, &lh), 4);
+  EXPECT_EQ(lw, 315);
+  test::CommandOutput("xdotool mousemove " + std::to_string(lx + 280) + " " + std::to_string(ly + 112) + " click 1");
+  EXPECT_TRUE(WaitFor([&] { return PopupGeometry(land).empty(); }, 5s)) << "the land notice stays after the click";
+
   // The user works in another program when the alarm comes.
   Process other({"xmessage", "-geometry", "+700+600", "another program"});
   ASSERT_TRUE(WaitFor([] { return test::ActiveWindowName() == "xmessage"; }, 10s)) << test::ActiveWindowName();
@@ -127,7 +144,6 @@ TEST(AlarmApp, AnAlarmDueAfterTheStartPopsUpAndIsHeard) {
   EXPECT_TRUE(WaitFor([&] { return (frequency = HeardFrequency(test::ReadFile(audio))) > 0; }, 10s)) << "nothing was heard";
   EXPECT_NEAR(frequency, kToneHz, kToneHz * 0.05);
 
-  const std::string shots = std::getenv("KRONWEL_SCREENSHOTS") ? std::getenv("KRONWEL_SCREENSHOTS") : dir.path();
   test::CommandOutput("import -window root " + shots + "/alarm-app.png");
 
   // "了　解" at (232, 96), 85 x 29: the popup goes.
