@@ -85,7 +85,9 @@ class TAlarmCheck {
   int32_t PopupAlarmIndex = 0;   // the alarm shown by the alarm popup
 
   // Two passes at least this far apart (either way) mean the computer slept or the clock was
-  // set: what lies between them is no longer announced.
+  // set: what lies between them is no longer announced, and what is due at the present minute
+  // is announced whatever minute the previous pass saw. Passes closer together mean a tick
+  // held up for a moment: the game minutes it passed over are announced late.
   static constexpr int64_t kJumpMs = 60000;
 
  private:
@@ -95,7 +97,7 @@ class TAlarmCheck {
 
   // The last pre-notice of each list position, for which alarm and when: a pre-notice whose
   // lead is not a whole number of game minutes finds the alarm's minute ahead in two
-  // successive game minutes, and must be announced in the first only.
+  // successive game minutes when a pass came late, and is announced in the first only.
   struct PreNoticeMark {
     int32_t server = 0, week = 0, h = 0, m = 0, preCall = 0;
     TDateTime at = 0;
