@@ -195,6 +195,7 @@ void TCoreForm::FormShow() {
   LoadAppInfos(AppInfos, SettingsEnv());
   WriteLog(":Done\r");
   ApplyLook();
+  StartFiring();
 
   WriteLog("起きてスグやる事をしています...\r");
   const TDateTime now = OrvTime->CurrentTime();

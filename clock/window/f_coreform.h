@@ -251,6 +251,13 @@ class TCoreForm : public QWidget, private TickDuties {
   // ---- end of quest time table (private) -----------------------------------------------
 
   // ---- Alarm firing (private, f_coreform_firing.cpp) ------------------------------------
+  // The evaluation with its announcer, the four popups and the focus memory they share.
+  struct Firing;
+  // At the first showing, once the settings are loaded: the popups take their stored places
+  // and the evaluation starts counting.
+  void StartFiring();
+  static void DeleteFiring(Firing* firing);
+  std::unique_ptr<Firing, void (*)(Firing*)> firing_{nullptr, &TCoreForm::DeleteFiring};
   // ---- end of alarm firing (private) ---------------------------------------------------
 
   // ---- Player tools (private) ----------------------------------------------------------

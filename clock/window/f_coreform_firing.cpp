@@ -1,12 +1,94 @@
 // The clock window's announcements: alarms, time signal, chaos alarms, land deadlines and
-// maintenance alerts, called from the tick.
+// maintenance alerts, called from the tick. The evaluation decides; this file only shows,
+// plays and balloons what it announces.
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "clock/alarms/f_alarmpopupdlg.h"
+#include "clock/alarms/f_alarmprepopupdlg.h"
+#include "clock/alarms/f_chaospopupdlg.h"
+#include "clock/alarms/f_housepopupdlg.h"
+#include "clock/alarms/u_alarmcheck.h"
+#include "clock/alarms/u_foreground.h"
+#include "clock/face/u_resources.h"
+#include "clock/engine/u_orvtime.h"
+#include "clock/sound/u_soundeffect.h"
 #include "clock/window/f_coreform.h"
+#include "platform/qt_tray.h"
 
 namespace kw {
 
-void TCoreForm::CheckLandDeadlines() {}
-void TCoreForm::CheckAlarms() {}
-void TCoreForm::CheckChaosAlarms() {}
-void TCoreForm::MaintenanceAlert(int32_t, int32_t) {}
+struct TCoreForm::Firing final : AlarmAnnouncer {
+  explicit Firing(TCoreForm& form)
+      : form(form),
+        foreground(MakeForegroundWindows()),
+        env{.clockMonitor = [&form] {
+              const QScreen* s = form.screen() ? form.screen() : QGuiApplication::primaryScreen();
+              return s ? s->geometry() : QRect();
+            },
+            .stopSound = [] { StopSound(); },
+            .foreground = foreground.get()},
+        AlarmPop(form.AppInfos, env),
+        PreAlarmPop(form.AppInfos, env),
+        ChaosPop(form.AppInfos, env),
+        HousePop(env),
+        Check(*form.OrvTime, form.AppInfos, *this, [&form] { return form.SelectedGameServer(); }, form.programFolder_) {}
+
+  void PlaySoundFile(const std::string& path) override { kw::PlaySoundFile(path); }
+  void PlaySoundEvent(int32_t event) override { kw::PlaySoundEvent(event, form.AppInfos.SENumber); }
+  void Beep() override { QApplication::beep(); }
+  void ShowAlarmPopup(int32_t index) override {
+    AlarmPop.ShowAlarm(index);
+    form.ApplyLook();
+  }
+  void ShowPreAlarmPopup(int32_t, const std::string& label) override {
+    PreAlarmPop.ShowPreAlarm(QString::fromStdString(label));
+    form.ApplyLook();
+  }
+  void ShowChaosPopup(const std::string& message, const std::string& background) override {
+    ChaosPop.ShowChaos(QString::fromStdString(message), ResourceBitmap(background.c_str()));
+  }
+  void ShowLandPopup(const QImage& picture) override {
+    HousePop.ShowLand(picture);
+    form.ApplyLook();
+  }
+  void ShowBalloon(BalloonKind kind, const std::string& title, const std::string& text) override {
+    form.TrayIcon->ShowBalloon(kind, title, text, 10000);
+  }
+
+  TCoreForm& form;
+  std::unique_ptr<ForegroundWindows> foreground;
+  PopupEnv env;
+  TAlarmPop AlarmPop;
+  TPreAlarmPop PreAlarmPop;
+  TChaosPop ChaosPop;
+  THousePop HousePop;
+  TAlarmCheck Check;
+};
+
+void TCoreForm::DeleteFiring(Firing* firing) { delete firing; }
+
+void TCoreForm::StartFiring() {
+  WriteLog(":Alarm Popups Setup\r");
+  firing_.reset(new Firing(*this));
+  firing_->Check.Start();
+}
+
+void TCoreForm::CheckLandDeadlines() {
+  if (firing_) firing_->Check.CheckLandDeadlines();
+}
+
+void TCoreForm::CheckAlarms() {
+  if (firing_) firing_->Check.CheckAlarms();
+}
+
+void TCoreForm::CheckChaosAlarms() {
+  if (firing_) firing_->Check.CheckChaosAlarms();
+}
+
+void TCoreForm::MaintenanceAlert(int32_t oldState, int32_t newState) {
+  if (firing_) firing_->Check.MaintenanceAlert(oldState, newState);
+}
 
 }  // namespace kw
