@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <cstdio>
 #include <cstdlib>
@@ -64,8 +65,17 @@ VirtualDesktop::VirtualDesktop() {
       continue;
     auto xvfb = std::make_unique<Process>(
         std::vector<std::string>{"Xvfb", ":" + num, "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
-    const bool up = WaitFor([&] { return CommandOutput("xdpyinfo -display :" + num + " >/dev/null 2>&1 && echo up") == "up"; },
-                            std::chrono::seconds(10));
+    // Tests start their desktops side by side: the number is ours only when the lock file
+    // names our server; the other server answering on it does not count.
+    const std::string lock = "/tmp/.X" + num + "-lock";
+    const auto ours = [&] {
+      std::ifstream in(lock);
+      pid_t owner = 0;
+      return in >> owner && owner == xvfb->pid();
+    };
+    const bool up = WaitFor([&] {
+      return ours() && CommandOutput("xdpyinfo -display :" + num + " >/dev/null 2>&1 && echo up") == "up";
+    }, std::chrono::seconds(10));
     if (!up) continue;  // another server took the number meanwhile: the next one
     xvfb_ = std::move(xvfb);
     display_ = ":" + num;
