@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
@@ -245,6 +246,16 @@ void TCoreForm::FormShow() {
 void TCoreForm::closeEvent(QCloseEvent* event) {
   event->accept();
   if (closed_) return;
+  if (QWidget* modal = QApplication::activeModalWidget()) {
+    // A dialog of the clock is open (a close from a signal or another program): the command
+    // that opened it still runs and uses the engine once it returns. Dismiss it, and close
+    // when that command has finished.
+    event->ignore();
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+    else modal->close();
+    QTimer::singleShot(20, this, &QWidget::close);
+    return;
+  }
   closed_ = true;
   FormCloseQuery();
   QCoreApplication::quit();

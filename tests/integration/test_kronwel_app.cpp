@@ -86,6 +86,19 @@ TEST_F(KronwelApp, SecondStartEndsAndRaisesTheFirst) {
   EXPECT_FALSE(Running());
 }
 
+// A logout or kill while a dialog is open: the dialog is dismissed, the command that opened it
+// finishes, and only then the clock closes and saves.
+TEST_F(KronwelApp, ASignalWhileADialogIsOpenClosesCleanly) {
+  auto clock = Start();
+  ASSERT_TRUE(WaitFor(Running, 20s));
+  ASSERT_TRUE(SendCommand(QStringLiteral("Kronwel"), QStringLiteral("hotkeys")));
+  ASSERT_TRUE(WaitFor([] { return test::ActiveWindowName() == "グローバルホットキーの設定"; }, 10s)) << test::ActiveWindowName();
+  clock->Signal(SIGTERM);
+  EXPECT_EQ(clock->WaitExit(15s), 0);
+  const IniFile ini(Ini());
+  EXPECT_EQ(ini.ReadString("Window", "CurrentSkinName", ""), "標準設定");
+}
+
 TEST_F(KronwelApp, AKilledInstanceDoesNotBlockTheNextStart) {
   auto first = Start();
   ASSERT_TRUE(WaitFor(Running, 20s));
