@@ -246,7 +246,7 @@ void TAlarmGrid::keyPressEvent(QKeyEvent* event) {
 // ---- The dialog -----------------------------------------------------------------------------
 
 TAlarmDlg::TAlarmDlg(QWidget* parent, const AlarmEditorEnv& env, UserNotifier& notifier)
-    : TAlarmPanelDialog(parent, env.panel), env_(env), notifier_(notifier) {
+    : TPanelDialog(parent, env.panel, 2), env_(env), notifier_(notifier) {
   setObjectName(QStringLiteral("AlarmDlg"));
   setWindowTitle(QStringLiteral("アラームの設定"));
   const int32_t servers = env_.orv ? env_.orv->ServerCount : 0;

@@ -68,7 +68,7 @@ class TAlarmGrid final : public QAbstractScrollArea {
   bool afterDouble_ = false;  // the release that ends a double-click does nothing more
 };
 
-class TAlarmDlg final : public TAlarmPanelDialog {
+class TAlarmDlg final : public TPanelDialog {
  public:
   TAlarmDlg(QWidget* parent, const AlarmEditorEnv& env, UserNotifier& notifier);
 

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -45,17 +44,8 @@ const QString kPlaceholder = QStringLiteral("(入力は任意です)");
 
 }  // namespace
 
-void TAlarmPanelDialog::paintEvent(QPaintEvent* event) {
-  if (!panel_.isNull()) {
-    QPainter painter(this);
-    painter.drawPixmap(0, 0, panel_);
-    painter.drawPixmap(0, panel_.height(), panel_);
-  }
-  QDialog::paintEvent(event);
-}
-
 TAlarmSetupDlg::TAlarmSetupDlg(QWidget* parent, const AlarmEditorEnv& env)
-    : TAlarmPanelDialog(parent, env.panel), env_(env) {
+    : TPanelDialog(parent, env.panel, 2), env_(env) {
   setObjectName(QStringLiteral("AlarmSetupDlg"));
   setWindowTitle(QStringLiteral("Orvアラーム設定"));
   const int32_t servers = env_.orv ? env_.orv->ServerCount : 0;

@@ -11,6 +11,7 @@
 
 #include "clock/alarms/u_alarmedit.h"
 #include "clock/alarms/u_eventschedule.h"
+#include "clock/window/f_paneldialog.h"
 
 class QCheckBox;
 class QComboBox;
@@ -23,18 +24,6 @@ namespace kw {
 
 class TOrvTime;
 
-// A dialog with the skin's panel picture behind its controls, twice, one under the other.
-class TAlarmPanelDialog : public QDialog {
- public:
-  TAlarmPanelDialog(QWidget* parent, const QPixmap& panel) : QDialog(parent), panel_(panel) {}
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  QPixmap panel_;
-};
-
 // What the editor works with besides the record.
 struct AlarmEditorEnv {
   const TOrvTime* orv = nullptr;  // server names, now and the game time of a real time
@@ -44,7 +33,7 @@ struct AlarmEditorEnv {
   QPixmap panel;
 };
 
-class TAlarmSetupDlg final : public TAlarmPanelDialog {
+class TAlarmSetupDlg final : public TPanelDialog {
  public:
   TAlarmSetupDlg(QWidget* parent, const AlarmEditorEnv& env);
 

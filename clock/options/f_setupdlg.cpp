@@ -8,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -54,10 +53,6 @@ QHBoxLayout* Buttons(QDialog* dialog, QPushButton*& ok, QPushButton*& cancel) {
 
 }  // namespace
 
-void TPanelDialog::paintEvent(QPaintEvent* event) {
-  if (!panel_.isNull()) QPainter(this).drawPixmap(0, 0, panel_);
-  QDialog::paintEvent(event);
-}
 
 TExSetupDlg::TExSetupDlg(QWidget* parent, const QPixmap& panel) : TPanelDialog(parent, panel) {
   setWindowTitle(QStringLiteral("高度な設定"));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "clock/options/u_setupvalues.h"
+#include "clock/window/f_paneldialog.h"
 
 class QCheckBox;
 class QComboBox;
@@ -18,18 +19,6 @@ class QPushButton;
 class QSpinBox;
 
 namespace kw {
-
-// Shows the panel picture behind the controls when there is one.
-class TPanelDialog : public QDialog {
- public:
-  TPanelDialog(QWidget* parent, const QPixmap& panel) : QDialog(parent), panel_(panel) {}
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  QPixmap panel_;
-};
 
 class TExSetupDlg final : public TPanelDialog {
   Q_OBJECT
