@@ -25,26 +25,14 @@
 #include "clock/tools/f_realtoorvdlg.h"
 #include "common/clock.h"
 #include "tests/support/test_support.h"
+#include "tests/support/widget_support.h"
 
 namespace kw {
 namespace {
 
 using test::At;
-
-void Shot(QWidget& w, const char* name) {
-  if (const QByteArray dir = qgetenv("KRONWEL_SCREENSHOTS"); !dir.isEmpty())
-    w.grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
-}
-
-// Runs act on the next modal dialog of type T once it shows (inside its exec()).
-template <typename T>
-void OnNextDialog(std::function<void(T&)> act) {
-  QTimer::singleShot(0, [act] {
-    auto* dialog = dynamic_cast<T*>(QApplication::activeModalWidget());
-    QVERIFY2(dialog, "the expected dialog did not open");
-    act(*dialog);
-  });
-}
+using test::Shot;
+using test::WhenOpen;
 
 void Click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
 // A check box is clicked on its box.
@@ -146,14 +134,14 @@ class TestAlarmDlg : public QObject {
     const std::vector<AList> before = infos.AlarmList;
     notifier_.answers = {true};
     TAlarmDlg dialog(nullptr, env_, notifier_);
-    OnNextDialog<TAlarmDlg>([&](TAlarmDlg& d) {
+    WhenOpen<TAlarmDlg>([&](TAlarmDlg& d) {
       QCOMPARE(d.sChaos2SW->currentIndex(), 0);
       RightClick(d.AlarmList, 0);
       DragHandle(d.AlarmList, 0, 4);  // dropped on the empty rows: the last position
       ClickDeleteMark(d.AlarmList, 0);
-      OnNextDialog<TAlarmSetupDlg>([](TAlarmSetupDlg& e) { Click(e.OKBtn); });
+      WhenOpen<TAlarmSetupDlg>([](TAlarmSetupDlg& e) { Click(e.OKBtn); });
       Click(d.AlmAdd);
-      OnNextDialog<TAlarmSetupDlg>([](TAlarmSetupDlg& e) {
+      WhenOpen<TAlarmSetupDlg>([](TAlarmSetupDlg& e) {
         e.sAlarmH->setCurrentIndex(3);
         Click(e.OKBtn);
       });
@@ -175,13 +163,13 @@ class TestAlarmDlg : public QObject {
     TAppInfos infos = ThreeAlarms();
     notifier_.answers = {true};
     TAlarmDlg dialog(nullptr, env_, notifier_);
-    OnNextDialog<TAlarmDlg>([&](TAlarmDlg& d) {
+    WhenOpen<TAlarmDlg>([&](TAlarmDlg& d) {
       QVERIFY(!d.sTimeSignalServer->isEnabled());
       DragHandle(d.AlarmList, 0, 2);  // b c a
       QCOMPARE(d.AlarmList->Row(), 2);
       RightClick(d.AlarmList, 0);     // b off
       ClickDeleteMark(d.AlarmList, 1);  // c
-      OnNextDialog<TAlarmSetupDlg>([](TAlarmSetupDlg& e) {
+      WhenOpen<TAlarmSetupDlg>([](TAlarmSetupDlg& e) {
         QCOMPARE(e.windowTitle(), QStringLiteral("Orvアラームの追加"));
         QCOMPARE(e.sAlarmServer->currentText(), QStringLiteral("自動"));
         QCOMPARE(e.sAlarmWeek->currentText(), QStringLiteral("毎日"));
@@ -198,7 +186,7 @@ class TestAlarmDlg : public QObject {
       });
       Click(d.AlmAdd);
       QCOMPARE(d.AlarmList->Row(), 2);  // the new alarm is selected
-      OnNextDialog<TAlarmSetupDlg>([](TAlarmSetupDlg& e) {
+      WhenOpen<TAlarmSetupDlg>([](TAlarmSetupDlg& e) {
         QCOMPARE(e.windowTitle(), QStringLiteral("Orvアラームの変更"));
         QCOMPARE(e.sAlarmCaption->text(), QStringLiteral("b"));
         QCOMPARE(e.sAlarmServer->currentIndex(), 1);
@@ -383,12 +371,12 @@ class TestAlarmDlg : public QObject {
     TAlarmSetupDlg e(nullptr, env_);
     e.show();
     e.sAlarmCaption->setText(QStringLiteral("前の名前"));
-    OnNextDialog<TRealToOrv>([](TRealToOrv& r) { Click(r.CancelBtn); });
+    WhenOpen<TRealToOrv>([](TRealToOrv& r) { Click(r.CancelBtn); });
     Click(e.TimesetFromRealTime);
     QCOMPARE(e.sAlarmCaption->text(), QStringLiteral("前の名前"));
 
     // Automatic: the game client's server (1), whose 地の日 10:00 was at 14:00.
-    OnNextDialog<TRealToOrv>([](TRealToOrv& r) {
+    WhenOpen<TRealToOrv>([](TRealToOrv& r) {
       QCOMPARE(r.SpeedSelect->currentIndex(), 0);
       QVERIFY(r.DayToday->isChecked());
       QCOMPARE(r.TimePicker->time(), QTime(14, 5));
@@ -404,7 +392,7 @@ class TestAlarmDlg : public QObject {
 
     // A chosen server: the first, which starts the week at 14:00.
     e.sAlarmServer->setCurrentIndex(0);
-    OnNextDialog<TRealToOrv>([](TRealToOrv& r) {
+    WhenOpen<TRealToOrv>([](TRealToOrv& r) {
       r.SpeedSelect->setCurrentIndex(1);  // 14:08
       Click(r.OKBtn);
     });
@@ -450,7 +438,7 @@ class TestAlarmDlg : public QObject {
 
   void quickRegistrationAppendsOrRefuses() {
     std::vector<AList> list{Record("a", 0, 0, 0, 0)};
-    OnNextDialog<TAlarmRegDlg>([](TAlarmRegDlg& d) {
+    WhenOpen<TAlarmRegDlg>([](TAlarmRegDlg& d) {
       QCOMPARE(d.Label3->text(), QStringLiteral("ﾛｸﾞｲﾝ中のｻｰﾊﾞｰのVelmora時間\n曜日指定無し 25時 07分"));
       QCOMPARE(d.sAlarmPreCall->currentRow(), 0);
       QCOMPARE(d.sAlarmPreCall->count(), 8);
@@ -466,7 +454,7 @@ class TestAlarmDlg : public QObject {
     QCOMPARE(list.size(), size_t{2});
     QVERIFY(list[1] == want);
 
-    OnNextDialog<TAlarmRegDlg>([](TAlarmRegDlg& d) { Click(d.CancelBtn); });
+    WhenOpen<TAlarmRegDlg>([](TAlarmRegDlg& d) { Click(d.CancelBtn); });
     QVERIFY(!RegisterQuestAlarm(nullptr, list, notifier_, 3, 2, 10, 0, "x"));
     QCOMPARE(list.size(), size_t{2});
     QVERIFY(notifier_.notices.empty());

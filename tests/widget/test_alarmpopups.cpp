@@ -19,14 +19,12 @@
 #include "clock/face/u_resources.h"
 #include "clock/settings/u_appinfos.h"
 #include "tests/support/test_support.h"
+#include "tests/support/widget_support.h"
 
 namespace kw {
 namespace {
 
-void Shot(QWidget& w, const char* name) {
-  if (const QByteArray dir = qgetenv("KRONWEL_SCREENSHOTS"); !dir.isEmpty())
-    w.grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
-}
+using test::Shot;
 
 class RecordingForeground final : public ForegroundWindows {
  public:

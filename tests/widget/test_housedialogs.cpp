@@ -20,37 +20,14 @@
 #include "common/clock.h"
 #include "common/ini_file.h"
 #include "tests/support/test_support.h"
+#include "tests/support/widget_support.h"
 
 namespace kw {
 namespace {
 
 using test::At;
-
-void Shot(QWidget& w, const char* name) {
-  if (const QByteArray dir = qgetenv("KRONWEL_SCREENSHOTS"); !dir.isEmpty())
-    w.grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
-}
-
-// Acts on the next modal dialog of type T as soon as it is open (the act must close it).
-template <class T>
-void WhenOpen(std::function<void(T&)> act) {
-  auto* poll = new QTimer;
-  poll->setInterval(5);
-  auto tries = std::make_shared<int>(0);
-  QObject::connect(poll, &QTimer::timeout, [poll, act, tries] {
-    if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget()); d && d->isVisible()) {
-      poll->stop();
-      poll->deleteLater();
-      act(*d);
-    } else if (++*tries > 400) {
-      poll->stop();
-      poll->deleteLater();
-      if (QWidget* w = QApplication::activeModalWidget()) w->close();
-      qWarning("the expected dialog did not open");
-    }
-  });
-  poll->start();
-}
+using test::Shot;
+using test::WhenOpen;
 
 void Click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
 

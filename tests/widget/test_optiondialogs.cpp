@@ -9,15 +9,13 @@
 #include "clock/options/f_aboutbox.h"
 #include "clock/options/f_setupdlg.h"
 #include "tests/support/test_support.h"
+#include "tests/support/widget_support.h"
 
 namespace kw {
 
 namespace {
 
-void Shot(QWidget& w, const char* name) {
-  if (const QByteArray dir = qgetenv("KRONWEL_SCREENSHOTS"); !dir.isEmpty())
-    w.grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
-}
+using test::Shot;
 
 // Answers the next modal dialog that opens with OK or Cancel, after letting a test change it.
 void AnswerNextDialog(QDialog* dialog, bool ok, std::function<void()> change = {}) {

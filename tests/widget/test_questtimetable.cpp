@@ -19,17 +19,15 @@
 #include "clock/face/u_facefonts.h"
 #include "common/ini_file.h"
 #include "tests/support/test_support.h"
+#include "tests/support/widget_support.h"
 
 namespace kw {
 
 namespace {
 
-QString Q(const char* s) { return QString::fromUtf8(s); }
+using test::Shot;
 
-void Shot(QWidget& w, const char* name) {
-  if (const QByteArray dir = qgetenv("KRONWEL_SCREENSHOTS"); !dir.isEmpty())
-    w.grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
-}
+QString Q(const char* s) { return QString::fromUtf8(s); }
 
 using Call = std::tuple<int32_t, int32_t, int32_t, std::string>;
 

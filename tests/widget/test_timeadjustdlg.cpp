@@ -10,16 +10,13 @@
 #include "clock/tools/f_timeadjustdlg.h"
 #include "common/clock.h"
 #include "tests/support/test_support.h"
+#include "tests/support/widget_support.h"
 
 namespace kw {
 namespace {
 
 using test::At;
-
-void Shot(QWidget& w, const char* name) {
-  if (const QByteArray dir = qgetenv("KRONWEL_SCREENSHOTS"); !dir.isEmpty())
-    w.grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
-}
+using test::Shot;
 
 constexpr const char* kServers =
     "[ServerInfo]\nServers=3\n"

@@ -19,16 +19,13 @@
 #include "common/ini_file.h"
 #include "tests/support/sound_support.h"
 #include "tests/support/test_support.h"
+#include "tests/support/widget_support.h"
 
 namespace kw {
 namespace {
 
 using test::At;
-
-void Shot(QWidget& w, const char* name) {
-  if (const QByteArray dir = qgetenv("KRONWEL_SCREENSHOTS"); !dir.isEmpty())
-    w.grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
-}
+using test::Shot;
 
 QString Cell(QTableWidget* grid, int row, int column) { return grid->item(row, column)->text(); }
 
