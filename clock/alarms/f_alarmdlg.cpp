@@ -350,7 +350,10 @@ TAlarmDlg::TAlarmDlg(QWidget* parent, const AlarmEditorEnv& env, UserNotifier& n
 
 void TAlarmDlg::Load(TAppInfos& infos) {
   list_.clear();
+  origin_.clear();
+  opened_ = infos.AlarmList;
   for (const AList& r : infos.AlarmList) {
+    origin_.push_back(static_cast<int>(list_.size()));
     list_.push_back(r);
     list_.back().LastMinute = 99;
   }
@@ -372,7 +375,7 @@ void TAlarmDlg::Load(TAppInfos& infos) {
 }
 
 void TAlarmDlg::Store(TAppInfos& infos) const {
-  infos.AlarmList = list_;
+  infos.AlarmList = TakeBackAlarms(list_, origin_, opened_, infos.AlarmList);
   infos.TimeSignalEnabled = sTimeSignalEnabled->isChecked();
   infos.TimeSignlaServer = sTimeSignalServer->currentIndex();
   infos.ChaosAlarmEnabled = sChaosAlarmEnabled->isChecked();
@@ -411,6 +414,7 @@ void TAlarmDlg::AlmAddClick() {
   AList record;
   StoreEditorValues(values, record);
   list_.push_back(std::move(record));
+  origin_.push_back(-1);
   AlarmList->Refresh();
   // The new alarm is the last row: select it and bring it into view.
   AlarmList->SetRow(static_cast<int>(list_.size()) - 1);
@@ -432,12 +436,15 @@ void TAlarmDlg::ToggleRow(int row) {
 void TAlarmDlg::AlarmListClick(int row) {
   if (row < 0 || row >= static_cast<int>(list_.size())) return;
   if (!notifier_.Ask(DeleteQuestion(list_[row]), NoticeKind::Warning, QuestionButtons::YesNo)) return;
-  RemoveAlarm(list_, row);
+  if (RemoveAlarm(list_, row)) origin_.erase(origin_.begin() + row);
   AlarmList->Refresh();
 }
 
 void TAlarmDlg::MoveRow(int from, int to) {
   if (!MoveAlarm(list_, from, to)) return;
+  const int moved = origin_[from];
+  origin_.erase(origin_.begin() + from);
+  origin_.insert(origin_.begin() + to, moved);
   AlarmList->SetRow(to);
   AlarmList->Refresh();
 }

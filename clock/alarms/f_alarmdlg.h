@@ -102,6 +102,8 @@ class TAlarmDlg final : public TPanelDialog {
   AlarmEditorEnv env_;
   UserNotifier& notifier_;
   std::vector<AList> list_;
+  std::vector<AList> opened_;  // the clock's list as the dialog opened
+  std::vector<int> origin_;    // each working record's position in opened_; -1 added
 };
 
 // Runs the dialog over the settings: OK takes the list and the settings back. True on OK.

@@ -59,6 +59,20 @@ bool MoveAlarm(std::vector<AList>& list, int from, int to) {
   return true;
 }
 
+std::vector<AList> TakeBackAlarms(std::vector<AList> edited, const std::vector<int>& origin,
+                                  const std::vector<AList>& opened, const std::vector<AList>& live) {
+  for (size_t i = 0; i < edited.size(); ++i) {
+    AList& record = edited[i];
+    const int o = i < origin.size() ? origin[i] : -1;
+    const bool known = o >= 0 && static_cast<size_t>(o) < opened.size() && static_cast<size_t>(o) < live.size();
+    AList before = known ? opened[static_cast<size_t>(o)] : AList{};
+    before.LastMinute = record.LastMinute;
+    if (known && record == before) record = live[static_cast<size_t>(o)];
+    else record.LastMinute = 99;
+  }
+  return edited;
+}
+
 bool InDeleteMark(int x, int y) { return x >= 245 && x <= 259 && y >= 12 && y <= 28; }
 
 AlarmRowTexts RowTextsOf(const AList& record, const std::vector<std::string>& serverNames) {

@@ -31,6 +31,14 @@ bool RemoveAlarm(std::vector<AList>& list, int row);
 // Moves the record at from to the position to (a list of one record stays as it is).
 bool MoveAlarm(std::vector<AList>& list, int from, int to);
 
+// The working list as OK hands it back to the clock. origin: each working record's position in
+// opened, the list as the dialog opened (-1 for an added one); live: the clock's list now, which
+// the evaluation kept changing meanwhile. A record the user left exactly as it was takes its
+// live state (the minute already evaluated; a one-shot alarm that fired stays off), so OK can
+// neither re-arm nor repeat an alarm. Every other record starts unevaluated.
+std::vector<AList> TakeBackAlarms(std::vector<AList> edited, const std::vector<int>& origin,
+                                  const std::vector<AList>& opened, const std::vector<AList>& live);
+
 // ---- The grid ------------------------------------------------------------------------------
 
 constexpr int kAlarmRowHeight = 38;

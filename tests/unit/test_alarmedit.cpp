@@ -72,6 +72,35 @@ TEST(AlarmWorkList, LimitAndDeleteQuestion) {
   EXPECT_EQ(DeleteQuestion(Named("")), "このアラームを削除してよろしいですか？");
 }
 
+// While the dialog was open the clock evaluated its list: "one-shot" fired and switched itself
+// off, "daily" was evaluated at minute 12. OK must not re-arm or repeat either.
+TEST(AlarmWorkList, OkKeepsWhatTheClockDidMeanwhileToRecordsTheUserLeftAlone) {
+  AList oneShot = Named("one-shot"), daily = Named("daily"), edited = Named("edited");
+  const std::vector<AList> opened{oneShot, daily, edited};
+  std::vector<AList> live = opened;
+  live[0].ActiveSW = false;
+  live[0].LastMinute = 12;
+  live[1].LastMinute = 12;
+  live[2].LastMinute = 12;
+
+  // The user moved "daily" to the top, changed the time of "edited" and added one.
+  std::vector<AList> working{daily, oneShot, edited, Named("new")};
+  working[2].H = 5;
+  const std::vector<AList> back = TakeBackAlarms(working, {1, 0, 2, -1}, opened, live);
+  ASSERT_EQ(Captions(back), (std::vector<std::string>{"daily", "one-shot", "edited", "new"}));
+  EXPECT_EQ(back[0].LastMinute, 12);
+  EXPECT_FALSE(back[1].ActiveSW);
+  EXPECT_EQ(back[1].LastMinute, 12);
+  EXPECT_EQ(back[2].H, 5);
+  EXPECT_EQ(back[2].LastMinute, 99);  // a changed alarm is evaluated afresh
+  EXPECT_EQ(back[3].LastMinute, 99);
+
+  working = {oneShot};
+  ToggleAlarm(working, 0);
+  ToggleAlarm(working, 0);
+  EXPECT_FALSE(TakeBackAlarms(working, {0}, {oneShot}, {live[0]})[0].ActiveSW) << "toggled twice is as it was";
+}
+
 TEST(AlarmGridRow, TextsOfARecord) {
   const std::vector<std::string> servers{"ディアナ", "ポーラ", "エリス"};
   AList r;

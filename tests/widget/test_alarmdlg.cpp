@@ -212,10 +212,11 @@ class TestAlarmDlg : public QObject {
     b.DlgPop = true;
     b.ActiveSW = false;
     AList a = Record("a", 0, 1, 8, 0);
+    a.LastMinute = 33;  // left alone: still evaluated in this minute
     AList added = Record("新規", 1, 4, 13, 45);
     added.DlgPop = true;
     added.PreCall = 2;
-    QVERIFY(infos.AlarmList == (std::vector<AList>{b, a, added}));  // every LastMinute 99
+    QVERIFY(infos.AlarmList == (std::vector<AList>{b, a, added}));  // the changed and new ones at 99
     QVERIFY(infos.TimeSignalEnabled);
     QCOMPARE(infos.TimeSignlaServer, 1);
     QVERIFY(infos.ChaosAlarmEnabled);
