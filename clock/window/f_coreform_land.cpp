@@ -9,14 +9,10 @@
 
 namespace kw {
 
-// The clock may be closed (SIGTERM, logout) while one of these dialogs is open: the close
-// sequence then frees the engine before the dialog's loop returns, so nothing after it may
-// rely on the engine.
-
 void TCoreForm::mHouseManagerClick() {
   TopmostHoldUntil = IncYear(OrvTime->CurrentTime(), 1);
   {
-    THouseDlg dialog({.now = [this] { return OrvTime ? OrvTime->CurrentTime() : clock_.Now(); },
+    THouseDlg dialog({.now = [this] { return OrvTime->CurrentTime(); },
                       .notifier = &notifier_,
                       .playPay = [this] { PlaySoundEvent(kPaySoundEvent, AppInfos.SENumber); },
                       .iniPath = programFolder_ + "/kronwel.ini",
@@ -24,7 +20,7 @@ void TCoreForm::mHouseManagerClick() {
                      TLandList(AppInfos.LandList, AppInfos.AlarmSW), this);
     RunHouseDlg(dialog, AppInfos.LandList, AppInfos.AlarmSW);
   }
-  if (OrvTime) TopmostHoldUntil = OrvTime->CurrentTime();
+  TopmostHoldUntil = OrvTime->CurrentTime();
 }
 
 void TCoreForm::mMAdjustClick() {
@@ -40,7 +36,7 @@ void TCoreForm::mMAdjustClick() {
     dialog.SelectServer(InitialAdjustServer(AppInfos.FServer, OrvTime->ServerCount, SelectedGameServer()));
     dialog.exec();
   }
-  if (OrvTime) TopmostHoldUntil = OrvTime->CurrentTime();
+  TopmostHoldUntil = OrvTime->CurrentTime();
 }
 
 }  // namespace kw
