@@ -180,7 +180,7 @@ TEST_F(HttpClientTest, EnvironmentProxyIsIgnored) {
   const HttpResponse answer = HttpGet(r);
   for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) unsetenv(name);
   EXPECT_EQ(answer.status, 200) << answer.error;
-  EXPECT_NE(site.AccessLineFor("/page.txt").find("via=\"-\""), std::string::npos);
+  EXPECT_NE(site.AccessLineWith("/page.txt", "via=\"-\""), "");
 }
 
 TEST_F(HttpClientTest, DownloadsToAFileWithProgress) {

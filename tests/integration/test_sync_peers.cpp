@@ -108,7 +108,7 @@ TEST_F(SyncAgainstPeers, ThroughTheProxyWithCredentials) {
   orv->ProxyPort = "80a";
   site.Put("/sync.html", SyncPage("20261211194500"));
   EXPECT_EQ(orv->SyncGameClock(), 2);
-  EXPECT_NE(site.AccessLineFor("/sync.html").find("via=\"-\""), std::string::npos);
+  EXPECT_NE(site.AccessLineWith("/sync.html", "via=\"-\""), "");
   EXPECT_TRUE(log.ContainsLineStartingWith(">Proxy"));
 }
 

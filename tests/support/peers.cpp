@@ -244,6 +244,18 @@ std::string NginxPeer::AccessLineFor(std::string_view uri, std::chrono::millisec
   return found;
 }
 
+std::string NginxPeer::AccessLineWith(std::string_view uri, std::string_view needle,
+                                      std::chrono::milliseconds wait) const {
+  std::string found;
+  Until(
+      [&] {
+        found = AccessLineFor(uri, std::chrono::milliseconds(0));
+        return found.find(needle) != std::string::npos;
+      },
+      wait);
+  return found.find(needle) != std::string::npos ? found : std::string();
+}
+
 std::string NginxPeer::ErrorLog() const { return ReadFile(dir_.File("error.log")); }
 
 // ---- tinyproxy

@@ -72,6 +72,11 @@ class NginxPeer {
   // when there is none.
   std::string AccessLineFor(std::string_view uri,
                             std::chrono::milliseconds wait = std::chrono::seconds(2)) const;
+  // The latest access-log line for this URI once it holds needle, waiting up to wait: nginx
+  // writes a request's line only after the client has its answer, so a line from an earlier
+  // request for the same URI may still be the latest one for a moment. Empty when none came.
+  std::string AccessLineWith(std::string_view uri, std::string_view needle,
+                             std::chrono::milliseconds wait = std::chrono::seconds(2)) const;
   std::string ErrorLog() const;
 
  private:
