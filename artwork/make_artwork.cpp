@@ -75,13 +75,11 @@ QImage Plate(const QColor& top, const QColor& bottom, const QColor& border, int 
     p.setClipPath(plate);
     // A glimpse of the time of day: stars, a rising sun, a high sun.
     if (kind == 0) {
-      auto* rng = QRandomGenerator::global();
-      QRandomGenerator seeded(7);
-      (void)rng;
+      QRandomGenerator stars(7);  // a fixed sequence: the same sky on every run
       for (int i = 0; i < 14; ++i) {
-        const QPointF s(seeded.bounded(78) + 1, seeded.bounded(38) + 1);
+        const QPointF s(stars.bounded(78) + 1, stars.bounded(38) + 1);
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(255, 246, 214, 90 + seeded.bounded(120)));
+        p.setBrush(QColor(255, 246, 214, 90 + stars.bounded(120)));
         p.drawEllipse(s, 0.6, 0.6);
       }
       p.setBrush(QColor(255, 240, 200, 150));

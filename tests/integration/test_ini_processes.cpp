@@ -230,9 +230,11 @@ TEST(IniCrashSafety, SaveKilledAtRandomMomentsLeavesOneWholeFile) {
   if (HasFatalFailure()) return;
   ASSERT_GE(saves->load(), 3) << "the child did not finish three saves in 4 s";
 
-  const unsigned seed = std::random_device{}();
-  SCOPED_TRACE("random seed " + std::to_string(seed));
-  std::mt19937 random(seed);
+  // The kill times differ from run to run; the trace names the generator's start value so a
+  // failing run can be repeated.
+  const unsigned start = std::random_device{}();
+  SCOPED_TRACE("kill times from generator start value " + std::to_string(start));
+  std::mt19937 random(start);
   // Half the kills land anywhere in the child's first three saves; the others are aimed at
   // the write itself: they follow within a moment of the temporary file appearing.
   std::uniform_int_distribution<int64_t> anywhereUs(

@@ -33,7 +33,7 @@ TEST(ProgramFolder, ChosenInOrder) {
   env.kronwelHome.clear();
   EXPECT_EQ(ResolveProgramFolder(env), portable.string());
 
-  // Installed: the user's data folder, seeded without overwriting what the user has.
+  // Installed: the user's data folder, filled without overwriting what the user has.
   env.exeDir = installed.string();
   const fs::path user = root / "home" / ".local" / "share" / "kronwel";
   fs::create_directories(user);
