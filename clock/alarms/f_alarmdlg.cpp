@@ -17,6 +17,7 @@
 #include "clock/face/abitmap_etcs.h"
 #include "clock/face/u_resources.h"
 #include "clock/settings/u_appinfos.h"
+#include "clock/window/u_dialogbuttons.h"
 #include "platform/user_notifier.h"
 
 namespace kw {
@@ -294,12 +295,6 @@ TAlarmDlg::TAlarmDlg(QWidget* parent, const AlarmEditorEnv& env, UserNotifier& n
     chaosLabels[i]->setObjectName(QStringLiteral("ChaosLabel%1").arg(i + 1));
   }
 
-  OKBtn = new QPushButton(QStringLiteral("OK"));
-  OKBtn->setObjectName(QStringLiteral("OKBtn"));
-  OKBtn->setDefault(true);
-  CancelBtn = new QPushButton(QStringLiteral("キャンセル"));
-  CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-
   auto* top = new QVBoxLayout(this);
   top->setContentsMargins(10, 10, 10, 10);
   auto* gridLabel = new QLabel(QStringLiteral("Orv時間ｱﾗｰﾑ(ﾀﾞﾌﾞﾙCで編集、右CでON/OFF)"));
@@ -332,18 +327,13 @@ TAlarmDlg::TAlarmDlg(QWidget* parent, const AlarmEditorEnv& env, UserNotifier& n
   chaos->setColumnMinimumWidth(0, 70);
   top->addLayout(chaos);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(OKBtn);
-  buttons->addWidget(CancelBtn);
+  QHBoxLayout* buttons = OkCancelRow(this, OKBtn, CancelBtn);
   top->addSpacing(6);
   top->addLayout(buttons);
 
   connect(AlmAdd, &QPushButton::clicked, this, [this] { AlmAddClick(); });
   connect(sTimeSignalEnabled, &QCheckBox::toggled, this, [this] { UpdateEnabling(); });
   connect(sChaosAlarmEnabled, &QCheckBox::toggled, this, [this] { UpdateEnabling(); });
-  connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
   UpdateEnabling();
   setFixedSize(sizeHint());
 }

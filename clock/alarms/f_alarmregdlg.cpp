@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "clock/alarms/u_alarmedit.h"
+#include "clock/window/u_dialogbuttons.h"
 #include "platform/user_notifier.h"
 
 namespace kw {
@@ -40,23 +41,12 @@ TAlarmRegDlg::TAlarmRegDlg(QWidget* parent, int32_t week, int32_t hour, int32_t 
   sAlarmPreCall->setCurrentRow(0);
   sAlarmPreCall->setFixedHeight(sAlarmPreCall->sizeHintForRow(0) * kPreCallChoices + 2 * sAlarmPreCall->frameWidth());
 
-  OKBtn = new QPushButton(QStringLiteral("登録"));
-  OKBtn->setObjectName(QStringLiteral("OKBtn"));
-  OKBtn->setDefault(true);
-  CancelBtn = new QPushButton(QStringLiteral("キャンセル"));
-  CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-  connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-
   auto* top = new QVBoxLayout(this);
   top->addWidget(Label3);
   top->addWidget(sPopupDlgSW);
   top->addWidget(sRepSW);
   top->addWidget(sAlarmPreCall);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(OKBtn);
-  buttons->addWidget(CancelBtn);
+  QHBoxLayout* buttons = OkCancelRow(this, OKBtn, CancelBtn, QStringLiteral("登録"));
   top->addLayout(buttons);
   setFixedWidth(280);
 }

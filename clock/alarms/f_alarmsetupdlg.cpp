@@ -14,6 +14,7 @@
 #include "clock/engine/u_orvtime.h"
 #include "clock/sound/u_sesetup.h"
 #include "clock/tools/f_realtoorvdlg.h"
+#include "clock/window/u_dialogbuttons.h"
 
 namespace kw {
 
@@ -99,12 +100,6 @@ TAlarmSetupDlg::TAlarmSetupDlg(QWidget* parent, const AlarmEditorEnv& env)
   Button3 = Button("Button3", "...", 28);
   Button4 = Button("Button4", "標準", 40);
 
-  OKBtn = new QPushButton(QStringLiteral("OK"));
-  OKBtn->setObjectName(QStringLiteral("OKBtn"));
-  OKBtn->setDefault(true);
-  CancelBtn = new QPushButton(QStringLiteral("キャンセル"));
-  CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-
   // Layout: name and server, weekday and time, options, the sounds, the pre-notice.
   auto* top = new QVBoxLayout(this);
   top->setContentsMargins(10, 10, 10, 10);
@@ -149,10 +144,7 @@ TAlarmSetupDlg::TAlarmSetupDlg(QWidget* parent, const AlarmEditorEnv& env)
   preSound->addWidget(Button4);
   top->addLayout(preSound);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(OKBtn);
-  buttons->addWidget(CancelBtn);
+  QHBoxLayout* buttons = OkCancelRow(this, OKBtn, CancelBtn);
   top->addSpacing(6);
   top->addLayout(buttons);
 
@@ -185,8 +177,6 @@ TAlarmSetupDlg::TAlarmSetupDlg(QWidget* parent, const AlarmEditorEnv& env)
   connect(Button2, &QPushButton::clicked, this, [this] { SoundButtonClick(2); });
   connect(Button3, &QPushButton::clicked, this, [this] { SoundButtonClick(3); });
   connect(Button4, &QPushButton::clicked, this, [this] { SoundButtonClick(4); });
-  connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 
   SetValues(NewAlarmValues(servers));
   setFixedWidth(360);

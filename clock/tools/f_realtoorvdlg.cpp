@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "clock/tools/u_realtoorv.h"
+#include "clock/window/u_dialogbuttons.h"
 
 namespace kw {
 
@@ -48,14 +49,6 @@ TRealToOrv::TRealToOrv(QWidget* parent, std::function<TDateTime()> currentTime)
   note->setWordWrap(true);
   note->setStyleSheet(QStringLiteral("color: red"));
 
-  OKBtn = new QPushButton(QStringLiteral("OK"));
-  OKBtn->setObjectName(QStringLiteral("OKBtn"));
-  OKBtn->setDefault(true);
-  CancelBtn = new QPushButton(QStringLiteral("キャンセル"));
-  CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-  connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-
   auto* top = new QVBoxLayout(this);
   top->addWidget(SpeedSelect);
   auto* pickRow = new QHBoxLayout;
@@ -63,10 +56,7 @@ TRealToOrv::TRealToOrv(QWidget* parent, std::function<TDateTime()> currentTime)
   pickRow->addWidget(TimePicker);
   top->addLayout(pickRow);
   top->addWidget(note);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(OKBtn);
-  buttons->addWidget(CancelBtn);
+  QHBoxLayout* buttons = OkCancelRow(this, OKBtn, CancelBtn);
   top->addLayout(buttons);
   setFixedWidth(300);
 
