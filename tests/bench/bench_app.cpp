@@ -109,12 +109,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   kw::test::TempDir dir;
-  const std::string runtime = dir.File("runtime"), home = dir.File("home");
-  std::filesystem::create_directories(runtime);
-  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
-  std::filesystem::create_directories(home);
-  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-  setenv("KRONWEL_HOME", home.c_str(), 1);
+  const std::string home = kw::test::PrepareProgramHome(dir.path());
   std::filesystem::copy(std::filesystem::path(kronwel).parent_path() / "skins", home + "/skins",
                         std::filesystem::copy_options::recursive);
 

@@ -66,12 +66,7 @@ void WriteCachedTime(std::string& ini, const char* prefix, TDateTime t) {
 
 TEST(AlarmApp, AnAlarmDueAfterTheStartPopsUpAndIsHeard) {
   test::TempDir dir;
-  const std::string runtime = dir.File("runtime"), home = dir.File("home");
-  fs::create_directories(runtime);
-  fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
-  fs::create_directories(home);
-  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-  setenv("KRONWEL_HOME", home.c_str(), 1);
+  const std::string home = test::PrepareProgramHome(dir.path());
   const fs::path bin = fs::path(g_kronwel).parent_path();
   fs::copy(bin / "skins", home + "/skins", fs::copy_options::recursive);
   test::WriteBytes(home + "/tone.wav", test::SquareWav(kToneHz, 4));

@@ -35,15 +35,7 @@ using test::WaitFor;
 
 class KronwelApp : public ::testing::Test {
  protected:
-  KronwelApp() {
-    runtime = dir.File("runtime");
-    home = dir.File("home");
-    fs::create_directories(runtime);
-    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
-    fs::create_directories(home);
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    setenv("KRONWEL_HOME", home.c_str(), 1);
-  }
+  KronwelApp() : home(test::PrepareProgramHome(dir.path())) {}
 
   // Starts the clock in home, with the shipped skins from beside the program unless a test
   // says otherwise: without one the clock does not start.
@@ -57,7 +49,7 @@ class KronwelApp : public ::testing::Test {
   std::string Ini() const { return home + "/kronwel.ini"; }
 
   test::TempDir dir;
-  std::string runtime, home;
+  std::string home;
 };
 
 TEST_F(KronwelApp, SecondStartEndsAndRaisesTheFirst) {
@@ -417,7 +409,7 @@ TEST_F(KronwelApp, TheUpdateBalloonLeadsToTheDownloadPage) {
       sinceClick.restart();
     }
     return false;
-  }, 30s)) << ::testing::PrintToString(KronwelWindows());
+  }, 30s)) << ::testing::PrintToString(KronwelWindows()) << "\n" << test::ReadFile(home + "/debug.log");
   test::CommandOutput("xdotool key --clearmodifiers Escape");
   EXPECT_TRUE(WaitFor([&] { return KronwelWindows().size() <= 2; }, 5s)) << "the box stays after Cancel";
   EXPECT_TRUE(SendCommand(QStringLiteral("Kronwel"), QStringLiteral("close")));

@@ -43,11 +43,6 @@ bool Alive(const char* title) { return EndpointAlive(QString::fromLatin1(title))
 class MemoWithClock : public ::testing::Test {
  protected:
   MemoWithClock() {
-    fs::create_directories(runtime);
-    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
-    fs::create_directories(home);
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    setenv("KRONWEL_HOME", home.c_str(), 1);
     fs::copy(g_bin + "/skins", home + "/skins", fs::copy_options::recursive);
     uint8_t key = 7;
     EXPECT_TRUE(SaveMemos(home + "/kronwel.ntm", memos, [&] { return key += 13; }));
@@ -61,7 +56,7 @@ class MemoWithClock : public ::testing::Test {
   std::unique_ptr<Process> StartClock() { return std::make_unique<Process>(std::vector<std::string>{g_bin + "/kronwel"}, home); }
 
   test::TempDir dir;
-  std::string runtime = dir.File("runtime"), home = dir.File("home");
+  std::string home = test::PrepareProgramHome(dir.path());
   const std::vector<ANotalu> memos = {{"買い物", "薬草 x5\r\n\t矢 x100"}, {"ボス", "沌の日 21:00"}};
 };
 

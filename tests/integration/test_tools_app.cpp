@@ -43,20 +43,13 @@ void Screenshot(const char* name) {
 
 class ToolsApp : public ::testing::Test {
  protected:
-  ToolsApp() {
-    runtime = dir.File("runtime");
-    home = dir.File("home");
-    fs::create_directories(runtime);
-    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
-    fs::create_directories(home);
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    setenv("KRONWEL_HOME", home.c_str(), 1);
+  ToolsApp() : home(test::PrepareProgramHome(dir.path())) {
     fs::copy(fs::path(g_kronwel).parent_path() / "skins", home + "/skins", fs::copy_options::recursive);
     for (const char* sound : {"tms1.kws", "tms2.kws", "tms3.kws"})
       fs::copy_file(fs::path(g_kronwel).parent_path() / sound, home + "/" + sound);
   }
   test::TempDir dir;
-  std::string runtime, home;
+  std::string home;
 };
 
 TEST_F(ToolsApp, ConverterByHotkeyTimerFromTheMenu) {

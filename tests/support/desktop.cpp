@@ -112,6 +112,17 @@ int RunOnVirtualDesktop(int argc, char** argv, const char* usage, std::string& p
   return RUN_ALL_TESTS();
 }
 
+std::string PrepareProgramHome(const std::string& folder) {
+  namespace fs = std::filesystem;
+  const std::string runtime = folder + "/runtime", home = folder + "/home";
+  fs::create_directories(runtime);
+  fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+  fs::create_directories(home);
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  setenv("KRONWEL_HOME", home.c_str(), 1);
+  return home;
+}
+
 std::string CommandOutput(const std::string& command) {
   std::string out;
   if (FILE* p = popen(command.c_str(), "r")) {

@@ -71,6 +71,11 @@ class DesktopEnvironment : public ::testing::Environment {
 // argument names them (made absolute into program), then the tests run.
 int RunOnVirtualDesktop(int argc, char** argv, const char* usage, std::string& program);
 
+// Makes folder/runtime (private, for the programs' endpoints) and folder/home, and sets them as
+// XDG_RUNTIME_DIR and KRONWEL_HOME for the programs started from now on. Returns the home
+// folder, which the clock and the memo pad then use as their program folder.
+std::string PrepareProgramHome(const std::string& folder);
+
 // The output of a shell command, trailing blanks and line ends removed.
 std::string CommandOutput(const std::string& command);
 
