@@ -231,8 +231,13 @@ TEST_F(KronwelApp, WithoutSkinsItSaysSoAndEnds) {
   const std::string visible = "xdotool search --onlyvisible --name '^Kronwel$'";
   ASSERT_TRUE(WaitFor([&] { return !test::CommandOutput(visible).empty(); }, 20s));
   EXPECT_EQ(clock->WaitExit(500ms), -1) << "ended before the user saw the box";
-  test::CommandOutput(visible + " windowactivate --sync key --clearmodifiers Return");
-  EXPECT_EQ(clock->WaitExit(15s), 0);
+  // Return in the box; pressed again if it went nowhere.
+  int status = -1;
+  EXPECT_TRUE(WaitFor([&] {
+    test::PressKeysIn(test::CommandOutput(visible + " 2>/dev/null | head -1"), "Return");
+    return (status = clock->WaitExit(2s)) != -1;
+  }, 20s));
+  EXPECT_EQ(status, 0);
   EXPECT_EQ(IniFile(Ini()).ReadString("Window", "CurrentSkinName", ""), "") << "nothing was loaded, so nothing is saved";
 }
 
@@ -370,48 +375,45 @@ TEST_F(KronwelApp, TheUpdateBalloonLeadsToTheDownloadPage) {
   setenv("KRONWEL_HOME", home.c_str(), 1);
   test::WriteBytes(home + "/debug.log", "");
   auto clock = Start();
-  // The balloon is the tall window beside the 400 x 40 clock and the tray icon.
-  const auto tallWindows = [] {
-    std::vector<std::pair<std::string, std::string>> tall;
-    for (const auto& w : KronwelWindowsById())
-      if (std::stoi(w.second.substr(w.second.find('x') + 1)) > 80) tall.push_back(w);
-    return tall;
+  // The balloon is the clock's tool-tip window; the question comes as a dialog.
+  const auto windowOfType = [](const char* type) {
+    for (const auto& [id, geometry] : KronwelWindowsById())
+      if (test::WindowType(id) == type) return std::make_pair(id, geometry);
+    return std::make_pair(std::string(), std::string());
   };
   std::pair<std::string, std::string> balloon;
-  ASSERT_TRUE(WaitFor([&] {
-    const auto tall = tallWindows();
-    if (!tall.empty()) balloon = tall.back();
-    return !tall.empty();
-  }, 30s)) << "no balloon; windows: " << ::testing::PrintToString(KronwelWindows()) << "\n" << test::ReadFile(home + "/debug.log");
-  // Near the balloon's top-left corner: the box that comes may open under the pointer, and
-  // there it finds its icon, not its buttons. On a busy machine the balloon may still be
-  // moving into place or not yet taking clicks, so a balloon that stays alone is clicked again
-  // where it is now.
-  const auto clickAt = [](const std::string& geometry) {
+  ASSERT_TRUE(WaitFor([&] { return !(balloon = windowOfType("TOOLTIP")).first.empty(); }, 30s))
+      << "no balloon; windows: " << ::testing::PrintToString(KronwelWindows()) << "\n" << test::ReadFile(home + "/debug.log");
+  // On a busy machine the balloon may still be moving into place or not yet taking clicks, so
+  // a balloon that stays is clicked again, but only while it is the window under the pointer:
+  // the box that comes may open where the balloon was.
+  const auto clickBalloon = [&] {
     int width = 0, height = 0, x = 0, y = 0;
-    std::sscanf(geometry.c_str(), "%dx%d+%d+%d", &width, &height, &x, &y);
-    test::CommandOutput("xdotool mousemove " + std::to_string(x + 20) + " " + std::to_string(y + 15) + " click 1");
+    std::sscanf(balloon.second.c_str(), "%dx%d+%d+%d", &width, &height, &x, &y);
+    const std::string under = test::CommandOutput("xdotool mousemove " + std::to_string(x + 20) + " " +
+                                                  std::to_string(y + 15) + " getmouselocation --shell | grep WINDOW=");
+    if (under == "WINDOW=" + balloon.first) test::CommandOutput("xdotool click 1");
   };
-  clickAt(balloon.second);
+  clickBalloon();
   // The balloon goes and the question about the download page comes, a box with OK and Cancel.
   QElapsedTimer sinceClick;
   sinceClick.start();
+  std::string box;
   ASSERT_TRUE(WaitFor([&] {
-    const auto tall = tallWindows();
-    bool balloonThere = false;
-    for (const auto& [id, geometry] : tall) {
-      if (id != balloon.first) return true;  // the box
-      balloonThere = true;
-      balloon.second = geometry;
-    }
-    if (balloonThere && sinceClick.elapsed() > 3000) {
-      clickAt(balloon.second);
+    if (!(box = windowOfType("DIALOG").first).empty()) return true;
+    const auto now = windowOfType("TOOLTIP");
+    if (now.first == balloon.first && sinceClick.elapsed() > 3000) {
+      balloon = now;
+      clickBalloon();
       sinceClick.restart();
     }
     return false;
   }, 30s)) << ::testing::PrintToString(KronwelWindows()) << "\n" << test::ReadFile(home + "/debug.log");
-  test::CommandOutput("xdotool key --clearmodifiers Escape");
-  EXPECT_TRUE(WaitFor([&] { return KronwelWindows().size() <= 2; }, 5s)) << "the box stays after Cancel";
+  EXPECT_TRUE(WaitFor([&] {
+    if (windowOfType("DIALOG").first.empty()) return true;
+    test::PressKeysIn(box, "Escape");
+    return WaitFor([&] { return windowOfType("DIALOG").first.empty(); }, 2s);
+  }, 15s)) << "the box stays after Cancel";
   EXPECT_TRUE(SendCommand(QStringLiteral("Kronwel"), QStringLiteral("close")));
   EXPECT_EQ(clock->WaitExit(15s), 0);
 }

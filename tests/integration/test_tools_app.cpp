@@ -28,13 +28,7 @@ bool Visible(const std::string& title) {
 }
 
 // Gives the window of that title the focus; true once it has it.
-bool Activate(const std::string& title) {
-  return WaitFor([&] {
-    if (test::ActiveWindowName() == title) return true;
-    CommandOutput("xdotool search --onlyvisible --name '^" + title + "$' | head -1 | xargs -r xdotool windowactivate");
-    return test::ActiveWindowName() == title;
-  }, 5s);
-}
+bool Activate(const std::string& title) { return test::FocusWindow(test::VisibleWindow(title), 5s); }
 
 void Screenshot(const char* name) {
   if (const char* dir = std::getenv("KRONWEL_SCREENSHOTS"))

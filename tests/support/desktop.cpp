@@ -136,4 +136,28 @@ std::string CommandOutput(const std::string& command) {
 
 std::string ActiveWindowName() { return CommandOutput("xdotool getactivewindow getwindowname 2>/dev/null"); }
 
+bool FocusWindow(const std::string& id, std::chrono::milliseconds limit) {
+  if (id.empty()) return false;
+  const auto focused = [&] { return CommandOutput("xdotool getwindowfocus 2>/dev/null") == id; };
+  return WaitFor([&] {
+    if (focused()) return true;
+    CommandOutput("xdotool windowactivate " + id + " 2>/dev/null");
+    return WaitFor(focused, std::chrono::seconds(1));
+  }, limit);
+}
+
+bool PressKeysIn(const std::string& id, const std::string& keys) {
+  if (!FocusWindow(id)) return false;
+  return std::system(("xdotool key " + keys).c_str()) == 0;
+}
+
+std::string VisibleWindow(const std::string& title) {
+  return CommandOutput("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null | head -1");
+}
+
+std::string WindowType(const std::string& id) {
+  return CommandOutput("xprop -id " + id +
+                       " _NET_WM_WINDOW_TYPE 2>/dev/null | sed -n 's/.*= _NET_WM_WINDOW_TYPE_\\([A-Z_]*\\).*/\\1/p'");
+}
+
 }  // namespace kw::test

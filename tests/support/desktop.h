@@ -82,4 +82,18 @@ std::string CommandOutput(const std::string& command);
 // The title of the window that has the focus, as the window manager sees it.
 std::string ActiveWindowName();
 
+// Gives the window with this X id (decimal, as xdotool prints it) the input focus; true once
+// it has it. A window manager marks a window active before a busy program takes the focus
+// itself, and a key pressed in between goes nowhere, so this waits for the focus.
+bool FocusWindow(const std::string& id, std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+// Focuses the window and presses the keys (xdotool's names, blank-separated) there.
+bool PressKeysIn(const std::string& id, const std::string& keys);
+
+// The X id of the first visible window whose title is exactly title; empty when there is none.
+std::string VisibleWindow(const std::string& title);
+
+// The type a program gave its window ("NORMAL", "DIALOG", "TOOLTIP", ...); empty when unknown.
+std::string WindowType(const std::string& id);
+
 }  // namespace kw::test
