@@ -336,14 +336,10 @@ TEST_F(KronwelApp, HidesNearTheMouseAndWhileTheGameRuns) {
   EXPECT_EQ(clock->WaitExit(15s), 0);
 }
 
-// The visible windows of the clock program, as "WIDTHxHEIGHT+X+Y".
 // The clock's visible windows by X window id, each with its geometry "WxH+X+Y".
 std::vector<std::pair<std::string, std::string>> KronwelWindowsById() {
   std::vector<std::pair<std::string, std::string>> windows;
-  const std::string ids = test::CommandOutput("xdotool search --onlyvisible --class '^kronwel$' 2>/dev/null");
-  for (size_t start = 0; start < ids.size();) {
-    const size_t end = std::min(ids.find('\n', start), ids.size());
-    const std::string id = ids.substr(start, end - start);
+  for (const std::string& id : test::VisibleWindowsOfClass("kronwel")) {
     const std::string g = test::CommandOutput("xdotool getwindowgeometry --shell " + id + " | tr '\\n' ' '");
     const auto value = [&](const char* key) {
       const size_t at = g.find(key);
@@ -352,7 +348,6 @@ std::vector<std::pair<std::string, std::string>> KronwelWindowsById() {
       return g.substr(from, g.find(' ', from) - from);
     };
     windows.emplace_back(id, value("WIDTH=") + "x" + value("HEIGHT=") + "+" + value(" X=") + "+" + value(" Y="));
-    start = end + 1;
   }
   return windows;
 }

@@ -2,10 +2,14 @@
 // hotkey and from the clock menu, driven by keys, and the timer's keypad kept at exit.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 #include <thread>
 
 #include "common/ini_file.h"
@@ -60,12 +64,39 @@ TEST_F(ToolsApp, ConverterByHotkeyTimerFromTheMenu) {
   ASSERT_EQ(std::system("xdotool key Escape"), 0);
   EXPECT_TRUE(WaitFor([] { return !Visible("時間相互変換計算器"); }, 5s));
 
-  // The clock menu on a right click; "ミニタイマー(&M)" is the second item with M.
-  // A click on the tray icon.
-  ASSERT_EQ(std::system("xdotool mousemove 1267 11 click 1"), 0);
-  std::this_thread::sleep_for(500ms);
+  // The clock menu from a click on the tray icon, once the tray host shows it: the clock's
+  // small window there. The menu is a tall window of the clock that the window manager leaves
+  // alone; "ミニタイマー(&M)" is its second item with M.
+  const auto clockWindows = [] {
+    std::vector<std::pair<std::string, std::array<int, 4>>> windows;  // id, x y width height
+    for (const std::string& id : test::VisibleWindowsOfClass("kronwel")) {
+      std::array<int, 4> g{};
+      if (std::sscanf(CommandOutput("xdotool getwindowgeometry " + id).c_str(),
+                      "Window %*s Position: %d,%d (screen: %*d) Geometry: %dx%d", &g[0], &g[1], &g[2], &g[3]) == 4)
+        windows.emplace_back(id, g);
+    }
+    return windows;
+  };
+  const auto menuWindow = [&] {
+    for (const auto& [id, g] : clockWindows())
+      if (g[3] > 100 && test::WindowType(id) != "TOOLTIP" &&
+          CommandOutput("xwininfo -id " + id + " | grep -c 'Override Redirect State: yes'") == "1")
+        return id;
+    return std::string();
+  };
+  std::string icon;
+  ASSERT_TRUE(WaitFor([&] {
+    for (const auto& [id, g] : clockWindows())
+      if (g[2] < 40 && g[3] < 40) icon = std::to_string(g[0] + g[2] / 2) + " " + std::to_string(g[1] + g[3] / 2);
+    return !icon.empty();
+  }, 20s)) << "no tray icon";
+  ASSERT_EQ(std::system(("xdotool mousemove " + icon + " click 1").c_str()), 0);
+  std::string menu;
+  ASSERT_TRUE(WaitFor([&] { return !(menu = menuWindow()).empty(); }, 10s)) << "no menu";
   Screenshot("tools_app_menu");
-  ASSERT_EQ(std::system("xdotool key m m Return"), 0);
+  // Sent to the menu itself: a key typed before the menu has taken the keyboard would be lost,
+  // and a lost "m" opens the memo pad instead.
+  CommandOutput("xdotool key --window " + menu + " m m Return 2>/dev/null");
   ASSERT_TRUE(WaitFor([] { return Visible("ミニタイマー"); }, 10s)) << CommandOutput("xdotool getactivewindow getwindowname");
 
   // Two seconds, hidden with H: the timer comes back when the time is up.

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -155,9 +156,19 @@ std::string VisibleWindow(const std::string& title) {
   return CommandOutput("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null | head -1");
 }
 
+std::vector<std::string> VisibleWindowsOfClass(const std::string& windowClass) {
+  std::vector<std::string> ids;
+  std::istringstream lines(CommandOutput("xdotool search --onlyvisible --class '^" + windowClass + "$' 2>/dev/null"));
+  for (std::string id; std::getline(lines, id);)
+    if (!id.empty()) ids.push_back(id);
+  return ids;
+}
+
 std::string WindowType(const std::string& id) {
-  return CommandOutput("xprop -id " + id +
-                       " _NET_WM_WINDOW_TYPE 2>/dev/null | sed -n 's/.*= _NET_WM_WINDOW_TYPE_\\([A-Z_]*\\).*/\\1/p'");
+  // "_NET_WM_WINDOW_TYPE(ATOM) = _KDE_..._OVERRIDE, _NET_WM_WINDOW_TYPE_TOOLTIP, ...": the first
+  // standard one.
+  return CommandOutput("xprop -id " + id + " _NET_WM_WINDOW_TYPE 2>/dev/null | sed -n -e 's/^[^=]*= //' "
+                       "-e 's/_KDE_[A-Z_]*, //g' -e 's/^_NET_WM_WINDOW_TYPE_\\([A-Z_]*\\).*/\\1/p'");
 }
 
 }  // namespace kw::test

@@ -93,6 +93,9 @@ bool PressKeysIn(const std::string& id, const std::string& keys);
 // The X id of the first visible window whose title is exactly title; empty when there is none.
 std::string VisibleWindow(const std::string& title);
 
+// The X ids of the visible windows whose class is exactly windowClass ("kronwel").
+std::vector<std::string> VisibleWindowsOfClass(const std::string& windowClass);
+
 // The type a program gave its window ("NORMAL", "DIALOG", "TOOLTIP", ...); empty when unknown.
 std::string WindowType(const std::string& id);
 
