@@ -7,17 +7,10 @@
 #include <QSlider>
 
 #include "clock/tools/u_landlist.h"
+#include "clock/window/u_formtext.h"
 
 namespace kw {
 namespace {
-
-QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
-
-QLabel* Text(QWidget* parent, const char* text, int x, int y, int w, int h) {
-  auto* l = new QLabel(Q(text), parent);
-  l->setGeometry(x, y, w, h);
-  return l;
-}
 
 QLineEdit* ReadOnlyField(QWidget* parent, const char* name, int x, int y, int w) {
   auto* e = new QLineEdit(parent);
@@ -38,11 +31,11 @@ THouseCoinDlg::THouseCoinDlg(QWidget* parent) : QDialog(parent) {
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setFixedSize(313, 214);
 
-  Text(this, "土地利用期限アラームを延長します。", 8, 6, 297, 16);
-  auto* note = Text(this, "土地の種類とコイン枚数を指定、もしくは延長日数をスライダーで指定してください。", 8, 24, 297, 32);
+  PlacedLabel(this, "土地利用期限アラームを延長します。", 8, 6, 297, 16);
+  auto* note = PlacedLabel(this, "土地の種類とコイン枚数を指定、もしくは延長日数をスライダーで指定してください。", 8, 24, 297, 32);
   note->setWordWrap(true);
 
-  Text(this, "土地の種類", 8, 66, 80, 20);
+  PlacedLabel(this, "土地の種類", 8, 66, 80, 20);
   LandType = new QComboBox(this);
   LandType->setObjectName(QStringLiteral("LandType"));
   LandType->setToolTip(Q("土地の種類を選択"));
@@ -50,7 +43,7 @@ THouseCoinDlg::THouseCoinDlg(QWidget* parent) : QDialog(parent) {
   for (const char* name : kLandTypeNames) LandType->addItem(Q(name));
   LandType->setCurrentIndex(0);
 
-  Text(this, "コイン枚数", 8, 98, 80, 20);
+  PlacedLabel(this, "コイン枚数", 8, 98, 80, 20);
   CoinNumBar = new QSlider(Qt::Horizontal, this);
   CoinNumBar->setObjectName(QStringLiteral("CoinNumBar"));
   CoinNumBar->setToolTip(Q("コイン枚数を１～１８枚の間で指定"));
@@ -58,9 +51,9 @@ THouseCoinDlg::THouseCoinDlg(QWidget* parent) : QDialog(parent) {
   CoinNumBar->setPageStep(1);
   CoinNumBar->setGeometry(96, 96, 150, 24);
   CoinNum = ReadOnlyField(this, "CoinNum", 250, 97, 36);
-  Text(this, "枚", 290, 98, 16, 20);
+  PlacedLabel(this, "枚", 290, 98, 16, 20);
 
-  Text(this, "延長日数", 8, 132, 80, 20);
+  PlacedLabel(this, "延長日数", 8, 132, 80, 20);
   AddDaysBar = new QSlider(Qt::Horizontal, this);
   AddDaysBar->setObjectName(QStringLiteral("AddDaysBar"));
   AddDaysBar->setRange(kMinExtendDays, kMaxExtendDays);
@@ -72,7 +65,7 @@ THouseCoinDlg::THouseCoinDlg(QWidget* parent) : QDialog(parent) {
   QFont bold = AddDays->font();
   bold.setBold(true);
   AddDays->setFont(bold);
-  Text(this, "日", 290, 132, 16, 20);
+  PlacedLabel(this, "日", 290, 132, 16, 20);
 
   auto* ok = new QPushButton(QStringLiteral("OK"), this);
   ok->setObjectName(QStringLiteral("OKBtn"));

@@ -10,12 +10,11 @@
 #include <cmath>
 
 #include "clock/tools/u_landlist.h"
+#include "clock/window/u_formtext.h"
 #include "common/datetime.h"
 
 namespace kw {
 namespace {
-
-QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 
 QColor ToQColor(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 

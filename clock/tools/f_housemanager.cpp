@@ -16,13 +16,13 @@
 #include "clock/face/abitmap_etcs.h"
 #include "clock/tools/f_housecoindlg.h"
 #include "clock/tools/f_houseeditdlg.h"
+#include "clock/window/u_formtext.h"
 #include "common/ini_file.h"
 #include "platform/user_notifier.h"
 
 namespace kw {
 namespace {
 
-QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 // A font of the rows: "ＭＳ Ｐゴシック" at a point size, as the character height in pixels.

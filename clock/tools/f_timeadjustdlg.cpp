@@ -13,17 +13,10 @@
 #include <QSpinBox>
 
 #include "clock/engine/u_orvtime.h"
+#include "clock/window/u_formtext.h"
 
 namespace kw {
 namespace {
-
-QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
-
-QLabel* Text(QWidget* parent, const char* text, int x, int y, int w, int h) {
-  auto* l = new QLabel(Q(text), parent);
-  l->setGeometry(x, y, w, h);
-  return l;
-}
 
 // A read-only number whose arrows step it one beyond its field (-1 and 24 or 60), so the
 // carry into the next field can happen.
@@ -56,7 +49,7 @@ TTimeAdjustDlg::TTimeAdjustDlg(TimeAdjustEnv env, TDateTime& lastUpdate, const Q
     if (!panel.isNull()) image->setPixmap(QPixmap::fromImage(panel));
   }
 
-  Text(this, "サーバー", 8, 8, 120, 16);
+  PlacedLabel(this, "サーバー", 8, 8, 120, 16);
   tAdjustServer = new QComboBox(this);
   tAdjustServer->setObjectName(QStringLiteral("tAdjustServer"));
   tAdjustServer->setToolTip(Q("時計合わせの対象となるサーバを選択します"));
@@ -72,11 +65,11 @@ TTimeAdjustDlg::TTimeAdjustDlg(TimeAdjustEnv env, TDateTime& lastUpdate, const Q
   tAdjustMWeek->setGeometry(8, 22, 80, 22);
   for (int32_t d = 0; d < 7; ++d) tAdjustMWeek->addItem(QString::fromStdString(TOrvTime::WeekdayName(d)));
   tAdjustMHour = UpDown(group, "tAdjustMHour", 24, "時を設定します", 96, 22);
-  Text(group, "時", 150, 25, 16, 16);
+  PlacedLabel(group, "時", 150, 25, 16, 16);
   tAdjustMMin = UpDown(group, "tAdjustMMin", 60, "分を設定します", 170, 22);
-  Text(group, "分", 224, 25, 16, 16);
-  Text(group, "リアル基準時刻", 8, 56, 90, 16);
-  RealBaseTimeLabel = Text(group, "", 100, 56, 170, 16);
+  PlacedLabel(group, "分", 224, 25, 16, 16);
+  PlacedLabel(group, "リアル基準時刻", 8, 56, 90, 16);
+  RealBaseTimeLabel = PlacedLabel(group, "", 100, 56, 170, 16);
   RealBaseTimeLabel->setObjectName(QStringLiteral("RealBaseTimeLabel"));
 
   const char* hint500 = "「更新」ボタンを押すタイミングに500msの補正をかけ、人間の反射神経による遅延を相殺します";
@@ -84,13 +77,13 @@ TTimeAdjustDlg::TTimeAdjustDlg(TimeAdjustEnv env, TDateTime& lastUpdate, const Q
   t500msSup->setObjectName(QStringLiteral("t500msSup"));
   t500msSup->setToolTip(Q(hint500));
   t500msSup->setGeometry(12, 144, 18, 18);
-  label6_ = Text(this, "-500ms補正", 32, 145, 100, 16);
+  label6_ = PlacedLabel(this, "-500ms補正", 32, 145, 100, 16);
   label6_->setObjectName(QStringLiteral("Label6"));
   label6_->setToolTip(Q(hint500));
   label6_->installEventFilter(this);
 
-  Text(this, "●時計の合わせ方", 8, 170, 200, 16);
-  auto* how = Text(this,
+  PlacedLabel(this, "●時計の合わせ方", 8, 170, 200, 16);
+  auto* how = PlacedLabel(this,
                    "まず少し先のOrv時刻を上に設定しておき、その時刻とOrv（クライアント）の時計が"
                    "一致した瞬間に「更新」ボタンをクリックして下さい。",
                    16, 186, 376, 44);
