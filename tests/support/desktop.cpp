@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,36 +60,37 @@ int Process::WaitExit(std::chrono::milliseconds limit) {
 }
 
 VirtualDesktop::VirtualDesktop() {
-  for (int n = 90; n < 140 && display_.empty(); ++n) {
-    const std::string num = std::to_string(n);
-    if (access(("/tmp/.X" + num + "-lock").c_str(), F_OK) == 0 ||
-        access(("/tmp/.X11-unix/X" + num).c_str(), F_OK) == 0)
-      continue;
-    auto xvfb = std::make_unique<Process>(
-        std::vector<std::string>{"Xvfb", ":" + num, "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
-    // Tests start their desktops side by side: the number is ours only when the lock file
-    // names our server; the other server answering on it does not count.
-    const std::string lock = "/tmp/.X" + num + "-lock";
-    const auto ours = [&] {
-      std::ifstream in(lock);
-      pid_t owner = 0;
-      return in >> owner && owner == xvfb->pid();
-    };
-    const bool up = WaitFor([&] {
-      return ours() && CommandOutput("xdpyinfo -display :" + num + " >/dev/null 2>&1 && echo up") == "up";
-    }, std::chrono::seconds(10));
-    if (!up) continue;  // another server took the number meanwhile: the next one
-    xvfb_ = std::move(xvfb);
-    display_ = ":" + num;
-  }
-  if (display_.empty()) return;
+  // Xvfb picks a free display itself and names it on the pipe once it takes connections, so
+  // desktops started side by side, or a server still shutting down, never share a number.
+  int fds[2];
+  if (pipe(fds) != 0) return;
+  auto xvfb = std::make_unique<Process>(std::vector<std::string>{
+      "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+  close(fds[1]);
+  std::string number;
+  pollfd ready{.fd = fds[0], .events = POLLIN, .revents = 0};
+  char c = 0;
+  while (poll(&ready, 1, 20000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  close(fds[0]);
+  if (number.empty()) return;
+  xvfb_ = std::move(xvfb);
+  display_ = ":" + number;
   setenv("DISPLAY", display_.c_str(), 1);
   setenv("QT_QPA_PLATFORM", "xcb", 1);
-  wm_ = std::make_unique<Process>(std::vector<std::string>{"openbox", "--sm-disable"});
-  tray_ = std::make_unique<Process>(std::vector<std::string>{
-      "trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24"});
-  WaitFor([] { return !CommandOutput("xdotool search --class trayer 2>/dev/null").empty(); },
-          std::chrono::seconds(5));
+
+  // The window manager and the tray host, each started again should it end before it is up.
+  const auto start = [this](std::unique_ptr<Process>& p, const std::vector<std::string>& argv, auto up) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      p = std::make_unique<Process>(argv);
+      if (WaitFor([&] { return up() || p->WaitExit(std::chrono::milliseconds(0)) != -1; }, std::chrono::seconds(10)) && up())
+        return;
+      std::cerr << argv[0] << " did not come up on " << display_ << "\n";
+    }
+  };
+  start(wm_, {"openbox", "--sm-disable"},
+        [] { return CommandOutput("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") != std::string::npos; });
+  start(tray_, {"trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24"},
+        [] { return !CommandOutput("xdotool search --class trayer 2>/dev/null").empty(); });
 }
 
 VirtualDesktop::~VirtualDesktop() {

@@ -43,8 +43,8 @@ bool WaitFor(F condition, std::chrono::milliseconds limit) {
   return condition();
 }
 
-// Xvfb on a free display (no lock file and no socket left by another server) with openbox
-// and trayer; DISPLAY and QT_QPA_PLATFORM are set for this process and its children.
+// Xvfb on a display it finds free, with openbox and trayer; DISPLAY and QT_QPA_PLATFORM are
+// set for this process and its children.
 class VirtualDesktop {
  public:
   VirtualDesktop();
