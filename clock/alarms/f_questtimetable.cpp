@@ -163,14 +163,16 @@ TQuestListDlg::TQuestListDlg(std::function<const TOrvTime*()> engine, std::strin
   header->setSectionsClickable(true);
   connect(header, &QHeaderView::sectionClicked, this, [this] { SelectRow(0); });
   connect(eTab, &QTabBar::currentChanged, this, [this] { Timer1Timer(); });
-  connect(Timer1, &QTimer::timeout, this, &TQuestListDlg::Timer1Timer);
+  // A hidden table spends nothing on its panel: showing it brings the panel up to date.
+  connect(Timer1, &QTimer::timeout, this, [this] {
+    if (isVisible()) Timer1Timer();
+  });
   connect(bSetStartAlm, &QPushButton::clicked, this, &TQuestListDlg::bSetStartAlmClick);
   connect(bSetEndAlm, &QPushButton::clicked, this, &TQuestListDlg::bSetEndAlmClick);
   connect(bClose, &QPushButton::clicked, this, &QDialog::reject);
 
   SelectRow(1);
   Timer1Timer();
-  // The panel keeps counting while the window is hidden, so it is current when shown.
   Timer1->start();
 }
 
@@ -208,6 +210,7 @@ void TQuestListDlg::Timer1Timer() {
 void TQuestListDlg::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (!event->spontaneous()) FormShow();
+  Timer1Timer();
 }
 
 void TQuestListDlg::FormShow() {

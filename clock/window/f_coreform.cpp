@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <cstring>
 
 #include "clock/engine/u_orvtime.h"
 #include "clock/face/u_face.h"
@@ -381,7 +382,11 @@ void TCoreForm::ShowBackBuffer(bool sizeMayChange) {
                     : buffer;
   if (mask.size() != buffer.size()) mask.fill(QColor(1, 1, 255));
   mask = mask.createMaskFromColor(qRgb(1, 1, 255), Qt::MaskInColor);  // key pixels become 0: cut out
-  if (mask != mask_) {
+  // Compared byte for byte: QImage compares one-bit images pixel by pixel, which cost more
+  // than making the mask. Masks made this way have their padding bits cleared.
+  const bool same = mask.size() == mask_.size() && mask.format() == mask_.format() &&
+                    std::memcmp(mask.constBits(), mask_.constBits(), static_cast<size_t>(mask.sizeInBytes())) == 0;
+  if (!same) {
     mask_ = mask;
     setMask(QBitmap::fromImage(mask_));
   }

@@ -231,6 +231,19 @@ class TestQuestTimeTable : public QObject {
     QCOMPARE(Panel(*off), Q("||||||"));
   }
 
+  // A hidden table does not count; shown again, it counts from now.
+  void shownAgainItCountsFromNow() {
+    auto d = Make(0);
+    d->show();
+    QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+    ClickRow(*d, 4);
+    QCOMPARE(d->eRRestS->text(), Q("あと 07分12秒"));
+    d->reject();  // "閉じる"
+    clock_->AdvanceMs(60000);
+    d->show();
+    QCOMPARE(d->eRRestS->text(), Q("あと 06分12秒"));
+  }
+
   void goneEngineShowsNothing() {
     auto d = Make(0);
     ClickRow(*d, 2);
