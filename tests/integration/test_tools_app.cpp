@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
-#include <thread>
 
 #include "common/ini_file.h"
 #include "platform/endpoints.h"

@@ -2,12 +2,11 @@
 
 #include <QCoreApplication>
 #include <csignal>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <sstream>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <sstream>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
