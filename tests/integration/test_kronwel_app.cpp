@@ -336,25 +336,13 @@ TEST_F(KronwelApp, HidesNearTheMouseAndWhileTheGameRuns) {
   EXPECT_EQ(clock->WaitExit(15s), 0);
 }
 
-// The clock's visible windows by X window id, each with its geometry "WxH+X+Y".
-std::vector<std::pair<std::string, std::string>> KronwelWindowsById() {
-  std::vector<std::pair<std::string, std::string>> windows;
-  for (const std::string& id : test::VisibleWindowsOfClass("kronwel")) {
-    const std::string g = test::CommandOutput("xdotool getwindowgeometry --shell " + id + " | tr '\\n' ' '");
-    const auto value = [&](const char* key) {
-      const size_t at = g.find(key);
-      if (at == std::string::npos) return std::string("0");
-      const size_t from = at + std::strlen(key);
-      return g.substr(from, g.find(' ', from) - from);
-    };
-    windows.emplace_back(id, value("WIDTH=") + "x" + value("HEIGHT=") + "+" + value(" X=") + "+" + value(" Y="));
-  }
-  return windows;
-}
-
+// The geometries of the clock's visible windows, each as "WxH+X+Y".
 std::vector<std::string> KronwelWindows() {
   std::vector<std::string> windows;
-  for (const auto& [id, geometry] : KronwelWindowsById()) windows.push_back(geometry);
+  for (const std::string& id : test::VisibleWindowsOfClass("kronwel"))
+    if (const auto b = test::WindowGeometry(id))
+      windows.push_back(std::to_string(b->width) + "x" + std::to_string(b->height) + "+" + std::to_string(b->x) + "+" +
+                        std::to_string(b->y));
   return windows;
 }
 
@@ -372,22 +360,22 @@ TEST_F(KronwelApp, TheUpdateBalloonLeadsToTheDownloadPage) {
   auto clock = Start();
   // The balloon is the clock's tool-tip window; the question comes as a dialog.
   const auto windowOfType = [](const char* type) {
-    for (const auto& [id, geometry] : KronwelWindowsById())
-      if (test::WindowType(id) == type) return std::make_pair(id, geometry);
-    return std::make_pair(std::string(), std::string());
+    for (const std::string& id : test::VisibleWindowsOfClass("kronwel"))
+      if (test::WindowType(id) == type) return id;
+    return std::string();
   };
-  std::pair<std::string, std::string> balloon;
-  ASSERT_TRUE(WaitFor([&] { return !(balloon = windowOfType("TOOLTIP")).first.empty(); }, 30s))
+  std::string balloon;
+  ASSERT_TRUE(WaitFor([&] { return !(balloon = windowOfType("TOOLTIP")).empty(); }, 30s))
       << "no balloon; windows: " << ::testing::PrintToString(KronwelWindows()) << "\n" << test::ReadFile(home + "/debug.log");
   // On a busy machine the balloon may still be moving into place or not yet taking clicks, so
   // a balloon that stays is clicked again, but only while it is the window under the pointer:
   // the box that comes may open where the balloon was.
   const auto clickBalloon = [&] {
-    int width = 0, height = 0, x = 0, y = 0;
-    std::sscanf(balloon.second.c_str(), "%dx%d+%d+%d", &width, &height, &x, &y);
-    const std::string under = test::CommandOutput("xdotool mousemove " + std::to_string(x + 20) + " " +
-                                                  std::to_string(y + 15) + " getmouselocation --shell | grep WINDOW=");
-    if (under == "WINDOW=" + balloon.first) test::CommandOutput("xdotool click 1");
+    const auto b = test::WindowGeometry(balloon);
+    if (!b) return;
+    const std::string under = test::CommandOutput("xdotool mousemove " + std::to_string(b->x + 20) + " " +
+                                                  std::to_string(b->y + 15) + " getmouselocation --shell | grep WINDOW=");
+    if (under == "WINDOW=" + balloon) test::CommandOutput("xdotool click 1");
   };
   clickBalloon();
   // The balloon goes and the question about the download page comes, a box with OK and Cancel.
@@ -395,19 +383,17 @@ TEST_F(KronwelApp, TheUpdateBalloonLeadsToTheDownloadPage) {
   sinceClick.start();
   std::string box;
   ASSERT_TRUE(WaitFor([&] {
-    if (!(box = windowOfType("DIALOG").first).empty()) return true;
-    const auto now = windowOfType("TOOLTIP");
-    if (now.first == balloon.first && sinceClick.elapsed() > 3000) {
-      balloon = now;
+    if (!(box = windowOfType("DIALOG")).empty()) return true;
+    if (windowOfType("TOOLTIP") == balloon && sinceClick.elapsed() > 3000) {
       clickBalloon();
       sinceClick.restart();
     }
     return false;
   }, 30s)) << ::testing::PrintToString(KronwelWindows()) << "\n" << test::ReadFile(home + "/debug.log");
   EXPECT_TRUE(WaitFor([&] {
-    if (windowOfType("DIALOG").first.empty()) return true;
+    if (windowOfType("DIALOG").empty()) return true;
     test::PressKeysIn(box, "Escape");
-    return WaitFor([&] { return windowOfType("DIALOG").first.empty(); }, 2s);
+    return WaitFor([&] { return windowOfType("DIALOG").empty(); }, 2s);
   }, 15s)) << "the box stays after Cancel";
   EXPECT_TRUE(SendCommand(QStringLiteral("Kronwel"), QStringLiteral("close")));
   EXPECT_EQ(clock->WaitExit(15s), 0);

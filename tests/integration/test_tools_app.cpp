@@ -2,9 +2,7 @@
 // hotkey and from the clock menu, driven by keys, and the timer's keypad kept at exit.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -68,18 +66,14 @@ TEST_F(ToolsApp, ConverterByHotkeyTimerFromTheMenu) {
   // small window there. The menu is a tall window of the clock that the window manager leaves
   // alone; "ミニタイマー(&M)" is its second item with M.
   const auto clockWindows = [] {
-    std::vector<std::pair<std::string, std::array<int, 4>>> windows;  // id, x y width height
-    for (const std::string& id : test::VisibleWindowsOfClass("kronwel")) {
-      std::array<int, 4> g{};
-      if (std::sscanf(CommandOutput("xdotool getwindowgeometry " + id).c_str(),
-                      "Window %*s Position: %d,%d (screen: %*d) Geometry: %dx%d", &g[0], &g[1], &g[2], &g[3]) == 4)
-        windows.emplace_back(id, g);
-    }
+    std::vector<std::pair<std::string, test::WindowBox>> windows;
+    for (const std::string& id : test::VisibleWindowsOfClass("kronwel"))
+      if (const auto b = test::WindowGeometry(id)) windows.emplace_back(id, *b);
     return windows;
   };
   const auto menuWindow = [&] {
     for (const auto& [id, g] : clockWindows())
-      if (g[3] > 100 && test::WindowType(id) != "TOOLTIP" &&
+      if (g.height > 100 && test::WindowType(id) != "TOOLTIP" &&
           CommandOutput("xwininfo -id " + id + " | grep -c 'Override Redirect State: yes'") == "1")
         return id;
     return std::string();
@@ -87,7 +81,7 @@ TEST_F(ToolsApp, ConverterByHotkeyTimerFromTheMenu) {
   std::string icon;
   ASSERT_TRUE(WaitFor([&] {
     for (const auto& [id, g] : clockWindows())
-      if (g[2] < 40 && g[3] < 40) icon = std::to_string(g[0] + g[2] / 2) + " " + std::to_string(g[1] + g[3] / 2);
+      if (g.width < 40 && g.height < 40) icon = std::to_string(g.x + g.width / 2) + " " + std::to_string(g.y + g.height / 2);
     return !icon.empty();
   }, 20s)) << "no tray icon";
   ASSERT_EQ(std::system(("xdotool mousemove " + icon + " click 1").c_str()), 0);

@@ -165,6 +165,14 @@ std::vector<std::string> VisibleWindowsOfClass(const std::string& windowClass) {
   return ids;
 }
 
+std::optional<WindowBox> WindowGeometry(const std::string& id) {
+  WindowBox b;
+  if (std::sscanf(CommandOutput("xdotool getwindowgeometry --shell " + id + " 2>/dev/null | tr '\\n' ' '").c_str(),
+                  "WINDOW=%*d X=%d Y=%d WIDTH=%d HEIGHT=%d", &b.x, &b.y, &b.width, &b.height) != 4)
+    return std::nullopt;
+  return b;
+}
+
 std::string WindowType(const std::string& id) {
   // "_NET_WM_WINDOW_TYPE(ATOM) = _KDE_..._OVERRIDE, _NET_WM_WINDOW_TYPE_TOOLTIP, ...": the first
   // standard one.

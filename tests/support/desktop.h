@@ -5,6 +5,7 @@
 #include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <thread>
@@ -95,6 +96,13 @@ std::string VisibleWindow(const std::string& title);
 
 // The X ids of the visible windows whose class is exactly windowClass ("kronwel").
 std::vector<std::string> VisibleWindowsOfClass(const std::string& windowClass);
+
+// Where a window is on the screen and its size.
+struct WindowBox {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+// The box of the window with this X id; nullopt when it is not there.
+std::optional<WindowBox> WindowGeometry(const std::string& id);
 
 // The type a program gave its window ("NORMAL", "DIALOG", "TOOLTIP", ...); empty when unknown.
 std::string WindowType(const std::string& id);
