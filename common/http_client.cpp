@@ -298,9 +298,9 @@ HttpResponse HttpGet(const HttpRequest& request) {
   return response;
 }
 
-HttpProxy ProxyFromSettings(bool enabled, const std::string& host, const std::string& port,
-                            const std::string& username, const std::string& password, LogSink* log) {
-  if (!enabled || host.empty()) return {};
+HttpProxy ProxyFromSettings(const ProxySettings& settings, LogSink* log) {
+  const std::string& port = settings.ProxyPort;
+  if (!settings.ProxyEnabled || settings.ProxyIP.empty()) return {};
   const size_t first = port.find_first_not_of(" \t");
   const size_t last = port.find_last_not_of(" \t");
   const std::string digits = first == std::string::npos ? "" : port.substr(first, last - first + 1);
@@ -318,10 +318,10 @@ HttpProxy ProxyFromSettings(bool enabled, const std::string& host, const std::st
     return {};
   }
   HttpProxy proxy;
-  proxy.host = host;
+  proxy.host = settings.ProxyIP;
   proxy.port = static_cast<int>(number);
-  proxy.username = username;
-  proxy.password = password;
+  proxy.username = settings.ProxyUsername;
+  proxy.password = settings.ProxyPassword;
   return proxy;
 }
 

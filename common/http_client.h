@@ -44,10 +44,18 @@ struct HttpResponse {
 
 HttpResponse HttpGet(const HttpRequest& request);
 
-// The proxy of the settings: host and port text. A port that is not a number between 1 and
-// 65535 means no proxy; it is logged (when log is not null) and the request goes direct.
-HttpProxy ProxyFromSettings(bool enabled, const std::string& host, const std::string& port,
-                            const std::string& username, const std::string& password,
-                            LogSink* log);
+// The proxy as the settings keep it ([Network] of kronwel.ini): a switch, host and port text,
+// and the credentials. The settings, the options, the engine, the radio sensor and the
+// configuration update all carry it in this one shape.
+struct ProxySettings {
+  bool ProxyEnabled = false;
+  std::string ProxyIP, ProxyPort, ProxyUsername, ProxyPassword;
+
+  bool operator==(const ProxySettings&) const = default;
+};
+
+// The proxy of the settings. A port that is not a number between 1 and 65535 means no proxy;
+// it is logged (when log is not null) and the request goes direct.
+HttpProxy ProxyFromSettings(const ProxySettings& settings, LogSink* log);
 
 }  // namespace kw

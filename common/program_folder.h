@@ -25,4 +25,7 @@ ProgramFolderEnv CurrentProgramFolderEnv();
 // when it cannot be created.
 std::string ResolveProgramFolder(const ProgramFolderEnv& env, std::string* error = nullptr);
 
+// kronwel.ini, the settings file that both programs share, in the program's folder.
+inline std::string SettingsFile(const std::string& programFolder) { return programFolder + "/kronwel.ini"; }
+
 }  // namespace kw

@@ -23,6 +23,7 @@
 #include <utility>
 
 #include "common/ini_file.h"
+#include "common/program_folder.h"
 #include "memo/f_textfinddlg.h"
 #include "platform/user_notifier.h"
 
@@ -294,7 +295,7 @@ void TNotaluForm::BuildMenus() {
 }
 
 void TNotaluForm::LoadSettings() {
-  const IniFile ini(programFolder_ + "/kronwel.ini");
+  const IniFile ini(SettingsFile(programFolder_));
   move(ini.ReadInteger(kSection, "PosL", 120), ini.ReadInteger(kSection, "PosT", 100));
   resize(ini.ReadInteger(kSection, "PosW", 400), ini.ReadInteger(kSection, "PosH", 240));
   FadeSW->setChecked(!ini.ReadBool(kSection, "Fade", true));
@@ -305,7 +306,7 @@ void TNotaluForm::LoadSettings() {
 }
 
 void TNotaluForm::SaveSettings() {
-  IniFile ini(programFolder_ + "/kronwel.ini");
+  IniFile ini(SettingsFile(programFolder_));
   const QRect normal = windowState() & (Qt::WindowMinimized | Qt::WindowMaximized |
                                         Qt::WindowFullScreen)
                            ? normalGeometry()

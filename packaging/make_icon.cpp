@@ -2,7 +2,7 @@
 #include <QGuiApplication>
 #include <cstdlib>
 
-#include "clock/window/u_appicon.h"
+#include "clock/widgets/u_appicon.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) return 2;

@@ -5,7 +5,8 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <cstdlib>
-#include <cstring>
+
+#include "platform/x11_atoms.h"
 
 namespace kw {
 namespace {
@@ -49,14 +50,7 @@ X11WindowFinder::~X11WindowFinder() {
   if (QCoreApplication::instance()) QCoreApplication::instance()->removeNativeEventFilter(this);
 }
 
-uint32_t X11WindowFinder::Atom(const char* name) {
-  xcb_connection_t* c = Conn(connection_);
-  xcb_intern_atom_reply_t* r =
-      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-  const uint32_t atom = r ? r->atom : 0;
-  std::free(r);
-  return atom;
-}
+uint32_t X11WindowFinder::Atom(const char* name) { return InternAtom(Conn(connection_), name); }
 
 std::string X11WindowFinder::TitleOf(uint32_t window) {
   xcb_connection_t* c = Conn(connection_);

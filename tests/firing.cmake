@@ -1,7 +1,7 @@
 # Included from tests/CMakeLists.txt.
 # The evaluation on a replaceable clock; it draws the land notice, so it runs offscreen.
 kronwel_facetest(test_alarmcheck unit/test_alarmcheck.cpp)
-target_link_libraries(test_alarmcheck PRIVATE kw_firing)
+target_link_libraries(test_alarmcheck PRIVATE kw_alarms)
 # The popups, their timers stepped by hand.
 kronwel_qtest(test_alarmpopups widget/test_alarmpopups.cpp)
 # The real program on Xvfb: an alarm comes due, pops up and is heard.

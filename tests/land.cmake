@@ -1,13 +1,13 @@
 # Included from tests/CMakeLists.txt: the land-use deadline manager and the manual clock
 # adjustment.
 kronwel_test(test_landlist unit/test_landlist.cpp)
-target_link_libraries(test_landlist PRIVATE kw_land)
+target_link_libraries(test_landlist PRIVATE kw_tools)
 kronwel_test(test_timeadjust unit/test_timeadjust.cpp)
-target_link_libraries(test_timeadjust PRIVATE kw_land)
+target_link_libraries(test_timeadjust PRIVATE kw_tools)
 
 # Set by hand, sent to the real orvclockd, read back by another clock.
 kronwel_test(test_timeadjust_orvclockd integration/test_timeadjust_orvclockd.cpp)
-target_link_libraries(test_timeadjust_orvclockd PRIVATE kw_land)
+target_link_libraries(test_timeadjust_orvclockd PRIVATE kw_tools)
 target_compile_definitions(test_timeadjust_orvclockd PRIVATE ORVCLOCKD="$<TARGET_FILE:orvclockd>")
 add_dependencies(test_timeadjust_orvclockd orvclockd)
 

@@ -17,23 +17,18 @@
 #include "clock/face/abitmap_etcs.h"
 #include "clock/face/u_resources.h"
 #include "clock/settings/u_appinfos.h"
-#include "clock/window/u_dialogbuttons.h"
+#include "clock/widgets/u_dialogbuttons.h"
+#include "clock/widgets/u_qtext.h"
 #include "platform/user_notifier.h"
 
 namespace kw {
 
 namespace {
 
-QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 constexpr TColor kGrey = Rgb(128, 128, 128);
 constexpr TColor kWhite = Rgb(255, 255, 255);
 const QString kGridFont = QStringLiteral("ＭＳ Ｐゴシック");
-
-// A font of that point size as a 96 dpi screen shows it.
-TFont PointFont(int points, bool bold, TColor color) {
-  return TFont{.Name = kGridFont, .Height = -((points * 96 + 36) / 72), .Bold = bold, .Color = color};
-}
 
 // The grey line under every cell.
 void RowLine(TABitmap& cell) { FillRect(cell, 0, cell.Height() - 2, cell.Width(), 1, kGrey); }
@@ -51,7 +46,7 @@ TABitmap DrawAlarmHandleCell(int w, int h) {
   TABitmap cell(w, h);
   FillRect(cell, 0, 0, w, h, Rgb(240, 240, 240));
   RowLine(cell);
-  const TFont arrows = PointFont(5, false, kGrey);
+  const TFont arrows = TFont::FromPoints(kGridFont, 5, kGrey);
   EffectTextOutAA(kEffectPlain, 2, h / 3 - 4, QStringLiteral("▲"), arrows, 0, cell);
   EffectTextOutAA(kEffectPlain, 2, 2 * h / 3 - 4, QStringLiteral("▼"), arrows, 0, cell);
   return cell;
@@ -69,15 +64,15 @@ TABitmap DrawAlarmRecordCell(const AList& record, bool selected, const std::vect
   RowLine(cell);
 
   const AlarmRowTexts t = RowTextsOf(record, serverNames);
-  EffectTextOutAA(kEffectPlain, 16, 4, Q(t.caption), PointFont(12, false, 0), 0, cell);
-  const TFont small = PointFont(9, true, 0);
+  EffectTextOutAA(kEffectPlain, 16, 4, Q(t.caption), TFont::FromPoints(kGridFont, 12, 0), 0, cell);
+  const TFont small = TFont::FromPoints(kGridFont, 9, 0, true);
   const std::pair<int, const std::string*> line[] = {{16, &t.weekday}, {46, &t.time},   {78, &t.server},
                                                       {128, &t.popup}, {168, &t.repeat}, {194, &t.preCall}};
   for (const auto& [x, text] : line)
     if (!text->empty()) EffectTextOutAA(kEffectPlain, x, 24, Q(*text), small, 0, cell);
 
-  EffectTextOutAA(kEffectOutline, 2, h / 2 - 6, Q(t.activeMark), PointFont(8, false, Rgb(0, 0, 255)), kWhite, cell);
-  EffectTextOutAA(kEffectOutline, 244, h / 2 - 7, QStringLiteral("●"), PointFont(12, false, Rgb(255, 128, 128)),
+  EffectTextOutAA(kEffectOutline, 2, h / 2 - 6, Q(t.activeMark), TFont::FromPoints(kGridFont, 8, Rgb(0, 0, 255)), kWhite, cell);
+  EffectTextOutAA(kEffectOutline, 244, h / 2 - 7, QStringLiteral("●"), TFont::FromPoints(kGridFont, 12, Rgb(255, 128, 128)),
                   kWhite, cell);
   FillRect(cell, 247, h / 2 - 1, 10, 3, kWhite);
   return cell;
@@ -345,7 +340,7 @@ void TAlarmDlg::Load(TAppInfos& infos) {
   for (const AList& r : infos.AlarmList) {
     origin_.push_back(static_cast<int>(list_.size()));
     list_.push_back(r);
-    list_.back().LastMinute = 99;
+    list_.back().LastMinute = kNotEvaluated;
   }
   AlarmList->SetRow(0);
   AlarmList->Refresh();

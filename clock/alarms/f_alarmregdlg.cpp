@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "clock/alarms/u_alarmedit.h"
-#include "clock/window/u_dialogbuttons.h"
+#include "clock/widgets/u_dialogbuttons.h"
 #include "platform/user_notifier.h"
 
 namespace kw {

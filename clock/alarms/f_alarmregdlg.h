@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "clock/alarms/u_alarmrecord.h"
+#include "clock/settings/u_alarmrecord.h"
 
 class QCheckBox;
 class QLabel;

@@ -14,13 +14,13 @@
 #include "clock/engine/u_orvtime.h"
 #include "clock/sound/u_sesetup.h"
 #include "clock/tools/f_realtoorvdlg.h"
-#include "clock/window/u_dialogbuttons.h"
+#include "clock/widgets/u_dialogbuttons.h"
+#include "clock/widgets/u_qtext.h"
 
 namespace kw {
 
 namespace {
 
-QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 QLabel* Label(const char* text, const char* name = nullptr) {
   auto* l = new QLabel(QString::fromUtf8(text));

@@ -11,7 +11,7 @@
 
 #include "clock/alarms/u_alarmedit.h"
 #include "clock/alarms/u_eventschedule.h"
-#include "clock/window/f_paneldialog.h"
+#include "clock/widgets/f_paneldialog.h"
 
 class QCheckBox;
 class QComboBox;

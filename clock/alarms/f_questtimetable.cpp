@@ -15,14 +15,15 @@
 
 #include "clock/alarms/u_questtable.h"
 #include "clock/engine/u_orvtime.h"
+#include "clock/widgets/u_qtext.h"
 #include "common/ini_file.h"
 #include "common/log_sink.h"
+#include "common/program_folder.h"
 
 namespace kw {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 QLabel* Label(QWidget* parent, const char* text, int x, int y, int w = -1) {
   auto* label = new QLabel(QString::fromUtf8(text), parent);
@@ -60,7 +61,7 @@ constexpr int kWidth = 596, kHeight = 330;
 
 TQuestListDlg::TQuestListDlg(std::function<const TOrvTime*()> engine, std::string programFolder,
                              int32_t initialServer, LogSink* log, QWidget* parent)
-    : QDialog(parent), engine_(std::move(engine)), iniPath_(programFolder + "/kronwel.ini"), log_(log) {
+    : QDialog(parent), engine_(std::move(engine)), iniPath_(SettingsFile(programFolder)), log_(log) {
   setWindowTitle(QStringLiteral("クエストタイムテーブル"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);

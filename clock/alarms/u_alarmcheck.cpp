@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "clock/alarms/u_alarmrecord.h"
+#include "clock/settings/u_alarmrecord.h"
 #include "clock/engine/u_orvtime.h"
 #include "clock/face/abitmap_etcs.h"
 #include "clock/face/u_resources.h"
 #include "clock/settings/u_appinfos.h"
-#include "clock/tools/u_landrecord.h"
+#include "clock/settings/u_landrecord.h"
 
 namespace kw {
 namespace {
@@ -22,8 +22,8 @@ struct GameMinute {
 };
 
 GameMinute GameMinuteOf(const TOrvTime& orv, int32_t server, TDateTime t) {
-  const int32_t g = orv.GameSecondsOfWeek(server, t) / 60;
-  return {g / 1440, g / 60 % 24, g % 60};
+  const TGameWeekTime g = TGameWeekTime::FromSeconds(orv.GameSecondsOfWeek(server, t));
+  return {g.Weekday, g.Hour, g.Minute};
 }
 
 // The alarm's day, hour and minute brought into range: minutes carry into hours, hours into
@@ -57,8 +57,8 @@ std::vector<GameMinute> PassedOver(const TOrvTime& orv, int32_t server, TDateTim
   const int32_t distance = ((g1 - g0) % kWeekMinutes + kWeekMinutes) % kWeekMinutes;
   if (distance > kMostPassedOver) return minutes;
   for (int32_t d = 1; d < distance; ++d) {
-    const int32_t m = (g0 + d) % kWeekMinutes;
-    minutes.push_back({m / 1440, m / 60 % 24, m % 60});
+    const TGameWeekTime g = TGameWeekTime::FromSeconds((g0 + d) % kWeekMinutes * 60LL);
+    minutes.push_back({g.Weekday, g.Hour, g.Minute});
   }
   return minutes;
 }
@@ -155,7 +155,7 @@ TAlarmCheck::TAlarmCheck(const TOrvTime& orv, TAppInfos& settings, AlarmAnnounce
       programFolder_(std::move(programFolder)) {}
 
 void TAlarmCheck::Start() {
-  LastSignalHour = 99;
+  LastSignalHour = kNotEvaluated;
   ChaosCheckTime = WholeSeconds(orv_.CurrentTime());
   lastAlarmPass_ = lastChaosPass_ = 0;
   preNoticed_.clear();
@@ -183,8 +183,8 @@ void TAlarmCheck::CheckAlarms() {
   TDateTime heldUpSince = lastAlarmPass_;
   if (Jumped(lastAlarmPass_, now)) {
     for (AList& a : settings_.AlarmList)
-      if (a.ActiveSW) a.LastMinute = 99;
-    LastSignalHour = 99;
+      if (a.ActiveSW) a.LastMinute = kNotEvaluated;
+    LastSignalHour = kNotEvaluated;
     preNoticed_.clear();
     heldUpSince = 0;
   }

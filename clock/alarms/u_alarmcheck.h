@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "clock/face/abitmap.h"
+#include "clock/settings/u_alarmrecord.h"
 #include "common/datetime.h"
 #include "platform/tray.h"
 
@@ -80,7 +81,7 @@ class TAlarmCheck {
   // none).
   void MaintenanceAlert(int32_t oldState, int32_t newState);
 
-  int32_t LastSignalHour = 99;  // game hour of the time signal's server at the previous pass
+  int32_t LastSignalHour = kNotEvaluated;  // game hour of the time signal's server at the previous pass
   TDateTime ChaosCheckTime = 0;  // the previous chaos evaluation, whole seconds
   int32_t PopupAlarmIndex = 0;   // the alarm shown by the alarm popup
 

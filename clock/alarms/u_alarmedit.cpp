@@ -68,7 +68,7 @@ std::vector<AList> TakeBackAlarms(std::vector<AList> edited, const std::vector<i
     AList before = known ? opened[static_cast<size_t>(o)] : AList{};
     before.LastMinute = record.LastMinute;
     if (known && record == before) record = live[static_cast<size_t>(o)];
-    else record.LastMinute = 99;
+    else record.LastMinute = kNotEvaluated;
   }
   return edited;
 }
@@ -138,7 +138,7 @@ void StoreEditorValues(const AlarmEditorValues& v, AList& record) {
   record.PreCall = v.preCall;
   record.myPreSound = v.myPreSound;
   record.ActiveSW = v.activeSW;
-  record.LastMinute = 99;
+  record.LastMinute = kNotEvaluated;
 }
 
 std::vector<QuestPickItem> QuestPickItems(const std::vector<TScheduleEntry>& entries) {
@@ -173,8 +173,8 @@ int32_t RealTimeServer(int32_t serverChoice, int32_t serverCount, int32_t select
 }
 
 PickedTime GameTimeAtReal(const TOrvTime& orv, int32_t server, TDateTime real) {
-  const int32_t g = orv.GameSecondsOfWeek(server, real);
-  return {g / 86400 % 7, g / 3600 % 24, g / 60 % 60, RealTimeCaption(real)};
+  const TGameWeekTime g = TGameWeekTime::FromSeconds(orv.GameSecondsOfWeek(server, real));
+  return {g.Weekday, g.Hour, g.Minute, RealTimeCaption(real)};
 }
 
 std::string RealTimeCaption(TDateTime real) {
@@ -216,7 +216,7 @@ AList QuickAlarmRecord(int32_t week, int32_t hour, int32_t minute, const std::st
   r.Caption = name;
   r.PreCall = preCall;
   r.ActiveSW = true;
-  r.LastMinute = 99;
+  r.LastMinute = kNotEvaluated;
   return r;
 }
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "clock/alarms/u_alarmrecord.h"
+#include "clock/settings/u_alarmrecord.h"
 #include "common/datetime.h"
 
 namespace kw {

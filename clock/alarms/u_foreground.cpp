@@ -5,6 +5,8 @@
 #include <cstring>
 #include <xcb/xcb.h>
 
+#include "platform/x11_atoms.h"
+
 namespace kw {
 namespace {
 
@@ -16,14 +18,8 @@ class NoForeground final : public ForegroundWindows {
 
 class X11Foreground final : public ForegroundWindows {
  public:
-  X11Foreground(xcb_connection_t* c, xcb_window_t root) : c_(c), root_(root) {
-    const char* name = "_NET_ACTIVE_WINDOW";
-    if (xcb_intern_atom_reply_t* r =
-            xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr)) {
-      activeWindow_ = r->atom;
-      free(r);
-    }
-  }
+  X11Foreground(xcb_connection_t* c, xcb_window_t root)
+      : c_(c), root_(root), activeWindow_(InternAtom(c, "_NET_ACTIVE_WINDOW")) {}
 
   uint32_t Active() override {
     if (activeWindow_ == XCB_ATOM_NONE) return 0;
@@ -58,7 +54,7 @@ class X11Foreground final : public ForegroundWindows {
  private:
   xcb_connection_t* c_;
   xcb_window_t root_;
-  xcb_atom_t activeWindow_ = XCB_ATOM_NONE;
+  xcb_atom_t activeWindow_;
 };
 
 }  // namespace

@@ -191,9 +191,9 @@ TQuestPanel QuestPanel(const TOrvTime& orv, const TScheduleEntry* entry, int32_t
   if (orv.Servers[server].RealBase == 0) return panel;  // no time base: no game time now
 
   const TDateTime now = orv.CurrentTime();
-  const int32_t gameSeconds = orv.GameSecondsOfWeek(server, now);
-  dial.Today = gameSeconds / 86400;
-  dial.NowMinute = gameSeconds % 86400 / 60;
+  const TGameWeekTime g = TGameWeekTime::FromSeconds(orv.GameSecondsOfWeek(server, now));
+  dial.Today = g.Weekday;
+  dial.NowMinute = g.Hour * 60 + g.Minute;
   if (dial.Week < 0) return panel;
   if (dial.StartMinute >= 0) {
     const TDateTime start = NextAt(orv, server, dial.Week, dial.StartMinute);

@@ -8,12 +8,14 @@
 #include "common/cp932.h"
 #include "common/ini_file.h"
 #include "common/log_sink.h"
+#include "common/program_folder.h"
 
 namespace kw {
 namespace {
 
 constexpr std::string_view kMissing = "Error in httpctrl.cfg";
-// Every game server numbers fewer than 99 servers: 99 and 999 are stored choices of their own.
+// Every game server numbers fewer than kAllServers servers: kAllServers and kClientServer are
+// stored choices of their own.
 constexpr int32_t kMaxServers = 98;
 constexpr int32_t kMaxAlarms = 128;
 
@@ -155,7 +157,7 @@ int32_t RemapServerChoice(int32_t v, const std::string& oldSignature,
 
 void TOrvTime::CheckServerList() {
   const std::string newSignature = ServerSignature();
-  const std::string iniPath = programFolder_ + "/kronwel.ini";
+  const std::string iniPath = SettingsFile(programFolder_);
   std::error_code ec;
   const bool hadSettings = std::filesystem::exists(iniPath, ec);
   IniFile ini(iniPath, log_);
@@ -168,8 +170,8 @@ void TOrvTime::CheckServerList() {
       const int32_t v = ini.ReadInteger("AlarmSets", key, 3);
       ini.WriteInteger("AlarmSets", key, RemapServerChoice(v, oldSignature, newSignature, newLength));
     }
-    const int32_t v = ini.ReadInteger("Window", "FServer", 99);
-    ini.WriteInteger("Window", "FServer", RemapServerChoice(v, oldSignature, newSignature, 99));
+    const int32_t v = ini.ReadInteger("Window", "FServer", kAllServers);
+    ini.WriteInteger("Window", "FServer", RemapServerChoice(v, oldSignature, newSignature, kAllServers));
   }
   if (oldSignature != newSignature || !ini.ValueExists("OrvTimeSystemCache", "ServerNames"))
     ini.WriteString("OrvTimeSystemCache", "ServerNames", newSignature);

@@ -33,10 +33,21 @@ struct TGameWeekTime {
   int32_t Second = 0;
 
   int64_t Seconds() const { return Weekday * 86400LL + Hour * 3600LL + Minute * 60LL + Second; }
+  // Seconds of the week (0..604799) split into weekday, hour, minute and second. A span of
+  // seconds splits alike, its whole days in Weekday.
+  static constexpr TGameWeekTime FromSeconds(int64_t seconds) {
+    return {static_cast<int32_t>(seconds / 86400), static_cast<int32_t>(seconds / 3600 % 24),
+            static_cast<int32_t>(seconds / 60 % 60), static_cast<int32_t>(seconds % 60)};
+  }
   bool operator==(const TGameWeekTime&) const = default;
 };
 
 constexpr int32_t kGameWeekSeconds = 604800;
+
+// Server choices stored beside a server's index (FServer, the adjustment's first server):
+// every server, and the server selected in the game client.
+inline constexpr int32_t kAllServers = 99;
+inline constexpr int32_t kClientServer = 999;
 
 // One server's time base.
 struct TOrvTimeSystem {
@@ -122,8 +133,7 @@ class TOrvTime {
   std::array<THttpAuth, 2> HttpAuth;
   std::string ProgramVersion;
 
-  bool ProxyEnabled = false;
-  std::string ProxyIP, ProxyPort, ProxyUsername, ProxyPassword;
+  ProxySettings Proxy;  // handed over from the settings whenever the look is applied
 
   std::vector<TOrvTimeSystem> Servers;
   TDateTime TimeAdjustOffset = 0;  // days added to the PC clock

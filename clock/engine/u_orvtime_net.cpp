@@ -51,7 +51,7 @@ HttpResponse TOrvTime::Get(const std::string& url, int timeoutMs, bool useProxy,
   request.url = url;
   request.readTimeoutMs = timeoutMs;
   if (useProxy)
-    request.proxy = ProxyFromSettings(ProxyEnabled, ProxyIP, ProxyPort, ProxyUsername, ProxyPassword, log_);
+    request.proxy = ProxyFromSettings(Proxy, log_);
   request.userAgent = AgentName + " " + ProgramVersion;
   request.referer = referer;
   request.basicAuth = auth.HttpAuthEnabled;

@@ -106,6 +106,10 @@ int TFont::PointSize() const {
   return (em * 72 + 48) / 96;
 }
 
+TFont TFont::FromPoints(const QString& name, int points, TColor color, bool bold) {
+  return TFont{.Name = name, .Height = -((points * 96 + 36) / 72), .Bold = bold, .Color = color};
+}
+
 QFont TFont::ToQFont() const {
   QFont f(Name);
   f.setPixelSize(Height > 0 ? EmForLineHeight(Name, Bold, Height) : std::max(-Height, 1));

@@ -24,6 +24,8 @@ struct TFont {
 
   // The point size a 96 dpi screen gives the character height.
   int PointSize() const;
+  // A font of a point size, its character height as a 96 dpi screen shows it.
+  static TFont FromPoints(const QString& name, int points, TColor color, bool bold = false);
   QFont ToQFont() const;
 };
 

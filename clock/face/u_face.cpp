@@ -9,6 +9,7 @@
 #include "clock/face/henkanj.h"
 #include "clock/face/u_resources.h"
 #include "clock/settings/u_appinfos.h"
+#include "clock/widgets/u_qtext.h"
 #include "common/cp932.h"
 
 namespace kw {
@@ -29,7 +30,6 @@ const char* const kPGothic = "ＭＳ Ｐゴシック";
 const char* const kUiGothic = "MS UI Gothic";
 const char* const kTahoma = "Tahoma";
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 QString Num(int64_t n) { return QString::number(n); }
 QString Two(int64_t n) { return QString::fromStdString(TOrvTime::ZeroPad(static_cast<int32_t>(n), 2)); }
 
@@ -44,22 +44,22 @@ QString PadNumber(QChar ch, int32_t n, int width) {
 }
 
 QString ChaosCountdownText(int64_t S) {
-  S = std::max<int64_t>(S, 0);
-  const int64_t d = S / 86400, h = S / 3600 % 24, m = S / 60 % 60, s = S % 60;
-  if (d >= 1) return Num(d) + U("日と") + Num(h) + U("時間");
-  if (h >= 1) return Num(h) + U("時間") + Two(m) + U("分");
-  if (m >= 1) return Two(m) + U("分") + Two(s) + U("秒");
-  if (s >= 1) return Two(s) + U("秒");
-  return U("(ﾟ∀ﾟ)");
+  const TGameWeekTime t = TGameWeekTime::FromSeconds(std::max<int64_t>(S, 0));
+  const int64_t d = t.Weekday, h = t.Hour, m = t.Minute, s = t.Second;
+  if (d >= 1) return Num(d) + Q("日と") + Num(h) + Q("時間");
+  if (h >= 1) return Num(h) + Q("時間") + Two(m) + Q("分");
+  if (m >= 1) return Two(m) + Q("分") + Two(s) + Q("秒");
+  if (s >= 1) return Two(s) + Q("秒");
+  return Q("(ﾟ∀ﾟ)");
 }
 
 QString ChaosCountdownTextMini(int64_t S) {
-  S = std::max<int64_t>(S, 0);
-  const int64_t d = S / 86400, h = S / 3600 % 24, m = S / 60 % 60, s = S % 60;
-  if (d >= 1) return Num(d) + (d == 1 ? U(" Day") : U(" Day(s)"));
-  if (h >= 1) return Num(h) + (h == 1 ? U(" Hour") : U(" Hours"));
-  if (m >= 1) return Two(m) + U(" Min.");
-  return Two(s) + U(" Sec.");
+  const TGameWeekTime t = TGameWeekTime::FromSeconds(std::max<int64_t>(S, 0));
+  const int64_t d = t.Weekday, h = t.Hour, m = t.Minute, s = t.Second;
+  if (d >= 1) return Num(d) + (d == 1 ? Q(" Day") : Q(" Day(s)"));
+  if (h >= 1) return Num(h) + (h == 1 ? Q(" Hour") : Q(" Hours"));
+  if (m >= 1) return Two(m) + Q(" Min.");
+  return Two(s) + Q(" Sec.");
 }
 
 TColor ChaosCountdownColor(int32_t p, int64_t S) {
@@ -156,7 +156,7 @@ bool TFace::RefreshFace(TDateTime now) {
   const int32_t servers = std::max(orv_.ServerCount, 0);
   if (FaceMinuteCache.size() < static_cast<size_t>(servers) + 1) FaceMinuteCache.resize(static_cast<size_t>(servers) + 1, -1);
   const int32_t fs = settings_.FServer;
-  const bool single = (fs >= 0 && fs < servers) || fs == 999;
+  const bool single = (fs >= 0 && fs < servers) || fs == kClientServer;
   const int n = (single ? 1 : servers) + (settings_.RealClockEnabled ? 1 : 0) + (settings_.ChaosClockEnabled ? 1 : 0);
   const bool vertical = settings_.Rotate != 0;
   if (vertical)
@@ -170,7 +170,7 @@ bool TFace::RefreshFace(TDateTime now) {
   bool drawn = false;
   int d = 0;
   if (single) {
-    const int32_t server = fs == 999 ? SelectedGameServer() : fs;
+    const int32_t server = fs == kClientServer ? SelectedGameServer() : fs;
     const int32_t m = orv_.GameSecondsOfWeek(server, now) / 60;
     if (m != FaceMinuteCache[1]) {
       DrawFaceCell(server, 0, 0, now);
@@ -221,7 +221,7 @@ void TFace::DrawIcons(int32_t cell, int x, int y, int ch) {
   const int32_t selected = SelectedGameServer();
   for (const AList& alarm : settings_.AlarmList) {
     if (!alarm.ActiveSW) continue;
-    if (alarm.Server == cell || (alarm.Server == orv_.ServerCount && selected == cell) || settings_.FServer == 999) {
+    if (alarm.Server == cell || (alarm.Server == orv_.ServerCount && selected == cell) || settings_.FServer == kClientServer) {
       put(mini ? Icons.BellMD : Icons.Bell, x);
       break;  // one bell says it; more would draw the same pixels
     }
@@ -247,9 +247,10 @@ void TFace::DrawFaceCell(int32_t cell, int X, int Y, TDateTime now) {
   } else {
     int32_t s = orv_.GameSecondsOfWeek(cell, now);
     if (s < 0 || s >= kGameWeekSeconds) s = 0;
-    minute = s / 60 % 60;
-    hour = s / 3600 % 24;
-    weekday = s / 86400 % 7;
+    const TGameWeekTime g = TGameWeekTime::FromSeconds(s);
+    minute = g.Minute;
+    hour = g.Hour;
+    weekday = g.Weekday;
   }
   weekday = std::clamp(weekday, 0, 6);
   const int mode = settings_.FMode;
@@ -287,10 +288,10 @@ void TFace::DrawFaceCell(int32_t cell, int X, int Y, TDateTime now) {
   }
   const bool real = cell == kRealClockCell;
   const bool troubled = !real && (MaintenanceState() != 0 || IsServerDown(cell));
-  const QString day = U(real ? kRealWeekdayShort[weekday] : kOrvWeekdayShort[weekday]);
+  const QString day = Q(real ? kRealWeekdayShort[weekday] : kOrvWeekdayShort[weekday]);
   if (mode == 0) {
     const TColor w = troubled ? Rgb(160, 0, 0) : kBlack;
-    const QString name = real ? U("Earth") : QString::fromStdString(orv_.ServerName(cell));
+    const QString name = real ? Q("Earth") : QString::fromStdString(orv_.ServerName(cell));
     SetFont(kLucida, 12, true, Rgb(0, 40, 80));
     Text(X + CentreIn(name, 80), Y + 2, name, kWhite);
     SetFont(kPGothic, 12, true, w);
@@ -300,7 +301,7 @@ void TFace::DrawFaceCell(int32_t cell, int X, int Y, TDateTime now) {
   } else if (mode == 1) {
     const TColor m = troubled ? Rgb(255, 128, 128) : kWhite;
     SetFont(kTahoma, 17, true, Rgb(192, 224, 255));
-    Text(X + 6, Y + 1, real ? U(" ") : ServerInitial(cell), kBlack);
+    Text(X + 6, Y + 1, real ? Q(" ") : ServerInitial(cell), kBlack);
     SetFont(kUiGothic, 13, true, m);
     Text(X + 19, Y + 3, day, kBlack);
     SetFont(kTahoma, 17, true, m);
@@ -314,14 +315,15 @@ void TFace::DrawChaosCell(int X, int Y, TDateTime now) {
   const int32_t P = Phase(orv_.ChaosPhase(now));
   const TDateTime T = orv_.NextChaosBoundary(P, now);
   const int64_t S = std::max<int64_t>(UnixSeconds(T) - UnixSeconds(now), 0);
-  const int64_t d = S / 86400, h = S / 3600 % 24, m = S / 60 % 60;
+  const TGameWeekTime t = TGameWeekTime::FromSeconds(S);
+  const int64_t d = t.Weekday, h = t.Hour, m = t.Minute;
   const TColor C = ChaosCountdownColor(P, S);
   switch (settings_.FMode) {
     case 0: {
       SetFont(kLucida, 12, true, Rgb(80, 40, 0));
-      Text(X + CentreIn(U("Chaos"), 80), Y + 2, U("Chaos"), kWhite);
+      Text(X + CentreIn(Q("Chaos"), 80), Y + 2, Q("Chaos"), kWhite);
       SetFont(kPGothic, 11, false, kBlack);
-      Text(X + CentreIn(U(kChaosNextLabels[P]), 80), Y + 14, U(kChaosNextLabels[P]), kWhite);
+      Text(X + CentreIn(Q(kChaosNextLabels[P]), 80), Y + 14, Q(kChaosNextLabels[P]), kWhite);
       SetFont(kPGothic, 12, true, C);
       const QString t = ChaosCountdownText(S);
       Text(X + CentreIn(t, 80), Y + 26, t, kWhite);
@@ -330,16 +332,16 @@ void TFace::DrawChaosCell(int X, int Y, TDateTime now) {
     case 1: {
       static constexpr TColor kN[4] = {Rgb(200, 200, 200), Rgb(255, 255, 200), Rgb(255, 200, 255), Rgb(255, 200, 200)};
       SetFont(kUiGothic, 13, true, kN[P]);
-      Text(X + 2, Y + 3, U(kChaosPhaseShort[P]), kBlack);
+      Text(X + 2, Y + 3, Q(kChaosPhaseShort[P]), kBlack);
       SetFont(kTahoma, 16, true, kN[P]);
       Text(X + 20, Y + 1, ChaosCountdownTextMini(S), kBlack);
       break;
     }
     case 2: {
       SetFont(kLucida, 12, true, Rgb(80, 40, 0));
-      Text(X + CentreIn(U("Chaos"), 80), Y + 2, U("Chaos"), kWhite);
+      Text(X + CentreIn(Q("Chaos"), 80), Y + 2, Q("Chaos"), kWhite);
       SetFont(kPGothic, 11, false, kBlack);
-      const QString lines[3] = {U("ただいま"), U(kChaosPhaseNames[P]), U(kChaosNextLabels[P])};
+      const QString lines[3] = {Q("ただいま"), Q(kChaosPhaseNames[P]), Q(kChaosNextLabels[P])};
       const int ys[3] = {18, 32, 50};
       for (int i = 0; i < 3; ++i) Text(X + CentreIn(lines[i], 80), Y + ys[i], lines[i], kWhite);
       SetFont(kPGothic, d >= 1 ? 12 : h >= 1 ? 13 : m >= 1 ? 15 : 16, true, C);
@@ -366,7 +368,7 @@ void TFace::DrawAnalogCell(int32_t cell, int X, int Y, int hour, int minute, int
   }
   Text(X + 2, Y + 2, initial, kWhite);
   font_.Color = Rgb(0, 80, 40);
-  Text(X + 65, Y + 2, U(real ? kRealWeekdayShort[weekday] : kOrvWeekdayShort[weekday]), kWhite);
+  Text(X + 65, Y + 2, Q(real ? kRealWeekdayShort[weekday] : kOrvWeekdayShort[weekday]), kWhite);
 
   // The dial with its corner texts and icons, at the drawing scale.
   scratch_.SetSize(80, 80);
@@ -390,7 +392,7 @@ void TFace::DrawAnalogCell(int32_t cell, int X, int Y, int hour, int minute, int
   ampm.Color = Skin.AnalogAmPm;
   ampm.NoAntialias = true;
   font_ = ampm;
-  const QString mark = hour < 12 ? U("AM") : U("PM");
+  const QString mark = hour < 12 ? Q("AM") : Q("PM");
   EffectTextOut(Skin.AnalogAmPm == Skin.AnalogAmPmOutline ? kEffectDoubleStrike : kEffectOutline,
                 (80 * M - TextWidth(ampm, mark)) / 2, 46 * M, mark, ampm, Skin.AnalogAmPmOutline, work_.Image());
 
@@ -439,14 +441,14 @@ void TFace::DrawAnalogCell(int32_t cell, int X, int Y, int hour, int minute, int
   const int32_t state = MaintenanceState();
   QString note;
   if (state > 0)
-    note = U("臨時メンテ中");
+    note = Q("臨時メンテ中");
   else if (state < 0)
-    note = U("定期メンテ中");
+    note = Q("定期メンテ中");
   else if (IsServerDown(cell))
-    note = U("臨時メンテ？");
+    note = Q("臨時メンテ？");
   if (note.isEmpty()) return;
   SetFont(kPGothic, 11, false, Rgb(255, 0, 0), false);
-  Text(X + CentreIn(note, 80), Y + CellHeight() - TextHeight(font_, U("あ")), note, kWhite);
+  Text(X + CentreIn(note, 80), Y + CellHeight() - TextHeight(font_, Q("あ")), note, kWhite);
 }
 
 }  // namespace kw

@@ -95,10 +95,10 @@ std::vector<QAction*> TClockMenu::Refresh(const TAppInfos& a, const std::vector<
     group->addAction(item);
     servers.push_back(item);
   };
-  add(QStringLiteral("全て(&A)"), 99);
+  add(QStringLiteral("全て(&A)"), kAllServers);
   for (size_t i = 0; i < serverNames.size(); ++i)
     add(QString::fromStdString(serverNames[i]) + QStringLiteral("(&%1)").arg(i + 1), static_cast<int>(i));
-  add(QStringLiteral("自動(&U)"), 999);
+  add(QStringLiteral("自動(&U)"), kClientServer);
 
   mAlwaysTop->setChecked(a.FAlwaysTop);
   QAction* alpha = a.FAlpha == 25 ? mAlpha25 : a.FAlpha == 50 ? mAlpha50 : a.FAlpha == 75 ? mAlpha75 : mAlpha100;

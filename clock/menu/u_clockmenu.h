@@ -28,8 +28,8 @@ struct TClockMenu {
   QAction *M1, *mTimeCalc, *mPassReminderSW, *mDiveToUserFolder, *mDiveToSSFolder, *mKickORV;
   QAction *mAboutKronwel, *mExitApp;
 
-  // Refills the server submenu ("全て", every server, "自動"; tags 99, 0.., 999) and sets
-  // every check from the settings. The server items are returned for the click handler.
+  // Refills the server submenu ("全て", every server, "自動"; tags kAllServers, 0..,
+  // kClientServer) and sets every check from the settings. The server items are returned for the click handler.
   std::vector<QAction*> Refresh(const TAppInfos& a, const std::vector<std::string>& serverNames);
 };
 

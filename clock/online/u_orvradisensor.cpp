@@ -139,7 +139,7 @@ bool TOrvRadi::Scan() {
   try {
     HttpRequest request;
     request.readTimeoutMs = 3000;
-    request.proxy = ProxyFromSettings(ProxyEnabled, ProxyIP, ProxyPort, ProxyUsername, ProxyPassword, log_);
+    request.proxy = ProxyFromSettings(Proxy, log_);
     request.userAgent = HTMLAgentName;
     request.referer = "Kronwel_Internal";
     for (const TRadioStation& st : Stations) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/datetime.h"
+#include "common/http_client.h"
 
 namespace kw {
 
@@ -67,9 +68,7 @@ class TOrvRadi {
   std::string Announcement;           // "<caption> 放送中\r\n" per new show
   bool AnnounceWaiting = false;
 
-  // Handed over from the settings whenever the look is applied.
-  bool ProxyEnabled = false;
-  std::string ProxyIP, ProxyPort, ProxyUsername, ProxyPassword;
+  ProxySettings Proxy;  // handed over from the settings whenever the look is applied
 
   // Sections beyond this are not read: a damaged StationNum must not stall the start.
   static constexpr int32_t kMaxStations = 1000;

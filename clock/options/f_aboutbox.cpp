@@ -47,7 +47,7 @@ class CastlePanel final : public QFrame {
 }  // namespace
 
 TAboutBox::TAboutBox(QWidget* parent, AboutEnv env, const QPixmap& panel, const QPixmap& castle)
-    : QDialog(parent), env_(std::move(env)), panel_(panel) {
+    : TPanelDialog(parent, panel), env_(std::move(env)) {
   setWindowTitle(QStringLiteral("バージョン情報"));
   setFixedSize(273, 195);
   QFont base(QStringLiteral("ＭＳ Ｐゴシック"));
@@ -90,11 +90,6 @@ TAboutBox::TAboutBox(QWidget* parent, AboutEnv env, const QPixmap& panel, const 
   UpgradeInformation2->setStyleSheet(colour);
   OpenHPBtn->setEnabled(status.enableDownload);
   OpenHPBtn->setVisible(status.showDownload);
-}
-
-void TAboutBox::paintEvent(QPaintEvent* event) {
-  if (!panel_.isNull()) QPainter(this).drawPixmap(0, 0, panel_);
-  QDialog::paintEvent(event);
 }
 
 void TAboutBox::OpenHPBtnClick() {

@@ -2,12 +2,12 @@
 // update or the download page, and the optional survey page.
 #pragma once
 
-#include <QDialog>
 #include <QPixmap>
 #include <functional>
 #include <string>
 
 #include "clock/engine/u_orvtime.h"
+#include "clock/widgets/f_paneldialog.h"
 
 class QLabel;
 class QPushButton;
@@ -28,7 +28,7 @@ struct AboutEnv {
   std::function<void(const std::string&)> openUrl;
 };
 
-class TAboutBox final : public QDialog {
+class TAboutBox final : public TPanelDialog {
   Q_OBJECT
  public:
   // panel: the clock's panel picture behind everything; castle: the picture in the frame.
@@ -40,12 +40,8 @@ class TAboutBox final : public QDialog {
   void OpenHPBtnClick();
   void GotoQuestBtnClick();
 
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
  private:
   AboutEnv env_;
-  QPixmap panel_;
 };
 
 }  // namespace kw

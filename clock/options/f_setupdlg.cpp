@@ -12,43 +12,30 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "clock/widgets/u_dialogbuttons.h"
+#include "clock/widgets/u_qtext.h"
+
 namespace kw {
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-std::string S(const QString& s) { return s.toStdString(); }
-
 // A check box whose text is its label: a click on the text toggles it.
 QCheckBox* Box(QWidget* parent, const char* label, const char* hint) {
-  auto* box = new QCheckBox(QString::fromUtf8(label), parent);
-  box->setToolTip(QString::fromUtf8(hint));
+  auto* box = new QCheckBox(Q(label), parent);
+  box->setToolTip(Q(hint));
   return box;
 }
 
 QLineEdit* Field(QWidget* parent, const char* hint) {
   auto* field = new QLineEdit(parent);
-  field->setToolTip(QString::fromUtf8(hint));
+  field->setToolTip(Q(hint));
   return field;
 }
 
 QLabel* Label(QWidget* parent, const char* text, QWidget* buddy) {
-  auto* label = new QLabel(QString::fromUtf8(text), parent);
+  auto* label = new QLabel(Q(text), parent);
   label->setToolTip(buddy->toolTip());
   label->setBuddy(buddy);
   return label;
-}
-
-QHBoxLayout* Buttons(QDialog* dialog, QPushButton*& ok, QPushButton*& cancel) {
-  ok = new QPushButton(QStringLiteral("OK"), dialog);
-  cancel = new QPushButton(QStringLiteral("キャンセル"), dialog);
-  ok->setDefault(true);
-  QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
-  QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-  auto* row = new QHBoxLayout;
-  row->addStretch();
-  row->addWidget(ok);
-  row->addWidget(cancel);
-  return row;
 }
 
 }  // namespace
@@ -98,15 +85,15 @@ TExSetupDlg::TExSetupDlg(QWidget* parent, const QPixmap& panel) : TPanelDialog(p
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(8, 6, 8, 6);
   layout->addLayout(grid);
-  layout->addLayout(Buttons(this, OKBtn, CancelBtn));
+  layout->addLayout(OkCancelRow(this, OKBtn, CancelBtn));
 }
 
 void TExSetupDlg::Fill(const SetupValues& v, TDateTime offsetDays) {
-  sProxyEnabled->setChecked(v.ProxyEnabled);
-  sProxyIP->setText(Q(v.ProxyIP));
-  sProxyPort->setText(Q(v.ProxyPort));
-  sProxyUsername->setText(Q(v.ProxyUsername));
-  sProxyPassword->setText(Q(v.ProxyPassword));
+  sProxyEnabled->setChecked(v.Proxy.ProxyEnabled);
+  sProxyIP->setText(Q(v.Proxy.ProxyIP));
+  sProxyPort->setText(Q(v.Proxy.ProxyPort));
+  sProxyUsername->setText(Q(v.Proxy.ProxyUsername));
+  sProxyPassword->setText(Q(v.Proxy.ProxyPassword));
   sOrvCPath->setText(Q(v.ClientProgram));
   sOrvRadiSensor->setChecked(v.OrvRadiSensorSW);
   sLogVisible->setChecked(v.LogViewer);
@@ -115,11 +102,11 @@ void TExSetupDlg::Fill(const SetupValues& v, TDateTime offsetDays) {
 }
 
 void TExSetupDlg::Collect(SetupValues& v) const {
-  v.ProxyEnabled = sProxyEnabled->isChecked();
-  v.ProxyIP = S(sProxyIP->text());
-  v.ProxyPort = S(sProxyPort->text());
-  v.ProxyUsername = S(sProxyUsername->text());
-  v.ProxyPassword = S(sProxyPassword->text());
+  v.Proxy.ProxyEnabled = sProxyEnabled->isChecked();
+  v.Proxy.ProxyIP = S(sProxyIP->text());
+  v.Proxy.ProxyPort = S(sProxyPort->text());
+  v.Proxy.ProxyUsername = S(sProxyUsername->text());
+  v.Proxy.ProxyPassword = S(sProxyPassword->text());
   v.ClientProgram = S(sOrvCPath->text());
   v.OrvRadiSensorSW = sOrvRadiSensor->isChecked();
   v.LogViewer = sLogVisible->isChecked();
@@ -188,7 +175,7 @@ TSetupDlg::TSetupDlg(QWidget* parent, const QPixmap& panel, SetupValues values, 
   layout->setSpacing(4);
   layout->addLayout(grid);
   layout->addLayout(bottom);
-  layout->addLayout(Buttons(this, OKBtn, CancelBtn));
+  layout->addLayout(OkCancelRow(this, OKBtn, CancelBtn));
 
   sStartupSync->setChecked(values_.StartupSync);
   sAutoSync->setChecked(values_.AutoSync);

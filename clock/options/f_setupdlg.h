@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "clock/options/u_setupvalues.h"
-#include "clock/window/f_paneldialog.h"
+#include "clock/widgets/f_paneldialog.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,7 +1,7 @@
 #include "clock/options/u_aboutinfo.h"
 
 #include "clock/engine/u_orvtime.h"
-#include "clock/window/u_startupinfo.h"
+#include "clock/update/u_autoupdate.h"
 
 namespace kw {
 namespace {

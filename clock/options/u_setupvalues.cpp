@@ -20,11 +20,7 @@ SetupValues SetupValuesFrom(const TAppInfos& a, bool logViewer) {
   v.GlobalBalloon = a.GlobalBalloon;
   v.SkinName = a.CurrentSkinName;
   v.ClientProgram = a.CPath + std::string(kClientProgram);
-  v.ProxyEnabled = a.ProxyEnabled;
-  v.ProxyIP = a.ProxyIP;
-  v.ProxyPort = a.ProxyPort;
-  v.ProxyUsername = a.ProxyUsername;
-  v.ProxyPassword = a.ProxyPassword;
+  v.Proxy = a.Proxy;
   v.OrvRadiSensorSW = a.OrvRadiSensorSW;
   v.LogViewer = logViewer;
   v.TaskHidden = a.TaskHidden;
@@ -45,11 +41,7 @@ bool ApplySetupValues(const SetupValues& v, TAppInfos& a, bool& logViewer) {
   a.CPath = FolderOfPath(v.ClientProgram);
   logViewer = v.LogViewer;
   a.TaskHidden = v.TaskHidden;
-  a.ProxyEnabled = v.ProxyEnabled;
-  a.ProxyIP = v.ProxyIP;
-  a.ProxyPort = v.ProxyPort;
-  a.ProxyUsername = v.ProxyUsername;
-  a.ProxyPassword = v.ProxyPassword;
+  a.Proxy = v.Proxy;
   a.CurrentSkinName = v.SkinName;
   // Alt, Ctrl and Shift are all a hotkey can carry.
   for (int i = 0; i < kHotkeyCount; ++i)

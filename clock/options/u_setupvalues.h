@@ -9,6 +9,7 @@
 
 #include "clock/online/u_hotkeys.h"
 #include "common/datetime.h"
+#include "common/http_client.h"
 
 namespace kw {
 
@@ -20,8 +21,7 @@ struct SetupValues {
   bool AutoHidden = false, HideOnOrv = false, Startup = false, GlobalBalloon = true;
   std::string SkinName;
   std::string ClientProgram;  // the game client's full path: CPath + "Orvane.exe"
-  bool ProxyEnabled = false;
-  std::string ProxyIP, ProxyPort, ProxyUsername, ProxyPassword;
+  ProxySettings Proxy;
   bool OrvRadiSensorSW = false;
   bool LogViewer = false;
   bool TaskHidden = false;

@@ -25,13 +25,20 @@ using Key = KeyOf<TAppInfos>;
 // The initial values of TAppInfos are the keys' defaults.
 const TAppInfos kDefaults;
 
+// [Network] in file order: these keys, the proxy's, then the rest.
 const Key kNetworkKeys[] = {
     {"StartupSync", &TAppInfos::StartupSync},       {"AutoSync", &TAppInfos::AutoSync},
     {"AutoInterval", &TAppInfos::AutoInterval},     {"Startup", &TAppInfos::Startup},
-    {"ProxyEnabled", &TAppInfos::ProxyEnabled},     {"ProxyIP", &TAppInfos::ProxyIP},
-    {"ProxyPort", &TAppInfos::ProxyPort},           {"ProxyUsername", &TAppInfos::ProxyUsername},
-    {"ProxyPassword", &TAppInfos::ProxyPassword},   {"LastSync", &TAppInfos::LastSyncTime},
-    {"LastUpdate", &TAppInfos::LastUpdate},         {"OrvRadiSensorSW", &TAppInfos::OrvRadiSensorSW},
+};
+const KeyOf<ProxySettings> kProxyKeys[] = {
+    {"ProxyEnabled", &ProxySettings::ProxyEnabled}, {"ProxyIP", &ProxySettings::ProxyIP},
+    {"ProxyPort", &ProxySettings::ProxyPort},       {"ProxyUsername", &ProxySettings::ProxyUsername},
+    {"ProxyPassword", &ProxySettings::ProxyPassword},
+};
+const Key kNetworkKeysAfterProxy[] = {
+    {"LastSync", &TAppInfos::LastSyncTime},
+    {"LastUpdate", &TAppInfos::LastUpdate},
+    {"OrvRadiSensorSW", &TAppInfos::OrvRadiSensorSW},
 };
 
 const Key kAlarmKeys[] = {
@@ -218,6 +225,8 @@ void LoadAppInfos(TAppInfos& a, const AppInfosEnv& env) {
 
   announce("Network");
   ReadKeys(ini, "Network", kNetworkKeys, a, kDefaults);
+  ReadKeys(ini, "Network", kProxyKeys, a.Proxy, kDefaults.Proxy);
+  ReadKeys(ini, "Network", kNetworkKeysAfterProxy, a, kDefaults);
   a.SNTPEnabled = false;
 
   announce("AlarmSets");
@@ -230,7 +239,7 @@ void LoadAppInfos(TAppInfos& a, const AppInfosEnv& env) {
     Log(env, ":Loading Alarm " + std::to_string(k - 1) + "\r");
     AList r;
     ReadKeys(ini, "AlarmSets", kAlarmRecordKeys, r, alarmDefaults, "Alarm" + std::to_string(k));
-    r.LastMinute = 99;
+    r.LastMinute = kNotEvaluated;
     a.AlarmList.push_back(std::move(r));
   }
 
@@ -315,6 +324,8 @@ bool SaveAppInfos(const TAppInfos& a, const AppInfosEnv& env) {
 
   announce("Network");
   WriteKeys(ini, "Network", kNetworkKeys, a);
+  WriteKeys(ini, "Network", kProxyKeys, a.Proxy);
+  WriteKeys(ini, "Network", kNetworkKeysAfterProxy, a);
 
   cleanUp("AlarmSets");
   announce("AlarmSets");
@@ -393,7 +404,7 @@ bool SaveAppInfos(const TAppInfos& a, const AppInfosEnv& env) {
 }
 
 void NormalizeAppInfos(TAppInfos& a) {
-  if (a.ProxyIP.empty() || a.ProxyPort.empty()) a.ProxyEnabled = false;
+  if (a.Proxy.ProxyIP.empty() || a.Proxy.ProxyPort.empty()) a.Proxy.ProxyEnabled = false;
   // Compared as unsigned, so a negative opacity counts as full.
   const auto alpha = static_cast<uint32_t>(a.FAlpha);
   a.FAlpha = alpha < 50 ? 25 : alpha < 75 ? 50 : alpha < 100 ? 75 : 100;

@@ -8,14 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "clock/alarms/u_alarmrecord.h"
-#include "clock/tools/u_landrecord.h"
+#include "clock/engine/u_orvtime.h"
+#include "clock/settings/u_alarmrecord.h"
+#include "clock/settings/u_landrecord.h"
 #include "common/datetime.h"
+#include "common/http_client.h"
 
 namespace kw {
 
 class LogSink;
-class TOrvTime;
 class UserNotifier;
 
 struct TAppInfos {
@@ -24,8 +25,7 @@ struct TAppInfos {
   bool AutoSync = true;
   int32_t AutoInterval = 30;  // minutes
   bool Startup = false;
-  bool ProxyEnabled = false;
-  std::string ProxyIP, ProxyPort, ProxyUsername, ProxyPassword;
+  ProxySettings Proxy;
   bool SNTPEnabled = false;  // not stored
   // [AlarmSets]
   std::vector<AList> AlarmList;
@@ -38,7 +38,7 @@ struct TAppInfos {
   // [Window]
   int32_t FMode = 0;  // 0 digital, 1 mini digital, 2 analogue
   int32_t FLeft = 0, FTop = 0;
-  int32_t FServer = 99;  // server index, 99 all servers, 999 the game client's server
+  int32_t FServer = kAllServers;  // a server's index, kAllServers or kClientServer
   bool FAlwaysTop = false;
   int32_t FAlpha = 100;  // percent
   bool GlobalBalloon = true, Skeleton = false, RealClockEnabled = true, ChaosClockEnabled = true;

@@ -2,19 +2,19 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QEvent>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <vector>
 
 #include "clock/sound/u_soundeffect.h"
+#include "clock/widgets/u_dialogbuttons.h"
+#include "clock/widgets/u_qtext.h"
 #include "platform/user_notifier.h"
 
 namespace kw {
@@ -39,11 +39,8 @@ constexpr std::array<const char*, kUserSoundCount> kFieldNames = {
     "UcChaos2", "UcChaos3",      "UcChaos1Pre",  "UcChaos2Pre", "UcChaos3Pre"};
 
 constexpr int kWidth = 400;
-constexpr int kPanelHeight = 200;
 const char* const kCustomFilter = "効果音ユーザー設定(*.orvcu)";
 
-QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
-QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 QColor ToQColor(SoundFieldColour c) {
   const auto v = static_cast<uint32_t>(c);
@@ -83,7 +80,7 @@ bool RunSESetupDlg(TSESetupDlg& dialog, TAppInfos& infos) {
 }
 
 TSESetupDlg::TSESetupDlg(std::string programFolder, UserNotifier& notifier, QWidget* parent)
-    : QDialog(parent), programFolder_(std::move(programFolder)), notifier_(notifier) {
+    : TPanelDialog(parent, {}, 3), programFolder_(std::move(programFolder)), notifier_(notifier) {
   askFileName = [this](const FileRequest& r) { return AskFileNameWithDialog(this, r); };
   FormCreate();
 }
@@ -91,15 +88,6 @@ TSESetupDlg::TSESetupDlg(std::string programFolder, UserNotifier& notifier, QWid
 void TSESetupDlg::FormCreate() {
   setObjectName(QStringLiteral("SESetupDlg"));
   setWindowTitle(Q("音の設定"));
-
-  // The skin's panel picture lies behind the controls, three tiles stacked.
-  for (int i = 0; i < 3; ++i) {
-    images_[i] = new QLabel(this);
-    images_[i]->setObjectName(QStringLiteral("Image%1").arg(i + 1));
-    images_[i]->setGeometry(0, i * kPanelHeight, kWidth, kPanelHeight);
-    images_[i]->setScaledContents(true);
-    images_[i]->hide();
-  }
 
   auto* top = new QVBoxLayout(this);
   top->setContentsMargins(8, 8, 8, 8);
@@ -184,15 +172,10 @@ void TSESetupDlg::FormCreate() {
   note_->setWordWrap(true);
   top->addWidget(note_);
 
-  auto* buttons = new QDialogButtonBox;
-  QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+  QPushButton *ok = nullptr, *cancel = nullptr;
+  top->addLayout(OkCancelRow(this, ok, cancel));
   ok->setObjectName(QStringLiteral("bOK"));
-  ok->setDefault(true);
-  QPushButton* cancel = buttons->addButton(Q("キャンセル"), QDialogButtonBox::RejectRole);
   cancel->setObjectName(QStringLiteral("bCancel"));
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  top->addWidget(buttons);
 
   connect(sSEffectSW, &QCheckBox::clicked, this, [this] { sSEffectSWClick(); });
   connect(bUCustomOpen, &QPushButton::clicked, this, [this] { bUCustomOpenClick(); });
@@ -224,14 +207,6 @@ SoundSettings TSESetupDlg::Result() const {
   s.SENumber = sSENumber->currentIndex() >= 0 ? sSENumber->currentIndex() : keptSENumber_;
   for (int i = 0; i < kUserSoundCount; ++i) s.files[i] = fields_[i]->text().toStdString();
   return s;
-}
-
-void TSESetupDlg::SetPanelPicture(const QImage& picture) {
-  for (QLabel* image : images_) {
-    image->setPixmap(QPixmap::fromImage(picture));
-    image->setVisible(!picture.isNull());
-    image->lower();
-  }
 }
 
 bool TSESetupDlg::eventFilter(QObject* watched, QEvent* event) {

@@ -3,8 +3,6 @@
 // files can be saved to and loaded from a custom sound setting file (.orvcu).
 #pragma once
 
-#include <QDialog>
-#include <QImage>
 #include <QString>
 #include <array>
 #include <functional>
@@ -12,6 +10,7 @@
 
 #include "clock/settings/u_appinfos.h"
 #include "clock/sound/u_sesetup.h"
+#include "clock/widgets/f_paneldialog.h"
 
 class QCheckBox;
 class QComboBox;
@@ -23,7 +22,7 @@ namespace kw {
 
 class UserNotifier;
 
-class TSESetupDlg : public QDialog {
+class TSESetupDlg : public TPanelDialog {
   Q_OBJECT
  public:
   // A file name asked from the user; an empty answer means the user cancelled.
@@ -40,8 +39,6 @@ class TSESetupDlg : public QDialog {
   void Load(TAppInfos& infos);
   // The settings as the dialog shows them, for OK.
   SoundSettings Result() const;
-  // The skin's panel picture as the dialog's background.
-  void SetPanelPicture(const QImage& picture);
 
   // Asks for file names; a file dialog unless replaced (tests answer it themselves).
   AskFileName askFileName;
@@ -75,7 +72,6 @@ class TSESetupDlg : public QDialog {
   QLabel* note_ = nullptr;
   QPushButton* bUCustomOpen = nullptr;
   QPushButton* bUCustomSave = nullptr;
-  std::array<QLabel*, 3> images_{};
   std::array<QLabel*, kUserSoundCount> eventLabels_{};
   std::array<QLineEdit*, kUserSoundCount> fields_{};
   std::array<std::array<QPushButton*, 3>, kUserSoundCount> rowButtons_{};

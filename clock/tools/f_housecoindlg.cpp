@@ -7,7 +7,8 @@
 #include <QSlider>
 
 #include "clock/tools/u_landlist.h"
-#include "clock/window/u_formtext.h"
+#include "clock/widgets/u_dialogbuttons.h"
+#include "clock/widgets/u_formtext.h"
 
 namespace kw {
 namespace {
@@ -67,15 +68,9 @@ THouseCoinDlg::THouseCoinDlg(QWidget* parent) : QDialog(parent) {
   AddDays->setFont(bold);
   PlacedLabel(this, "日", 290, 132, 16, 20);
 
-  auto* ok = new QPushButton(QStringLiteral("OK"), this);
-  ok->setObjectName(QStringLiteral("OKBtn"));
-  ok->setDefault(true);
-  ok->setGeometry(136, 178, 81, 27);
-  auto* cancel = new QPushButton(Q("キャンセル"), this);
-  cancel->setObjectName(QStringLiteral("CancelBtn"));
-  cancel->setGeometry(224, 178, 81, 27);
-  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  const OkCancelButtons buttons = MakeOkCancel(this);
+  buttons.ok->setGeometry(136, 178, 81, 27);
+  buttons.cancel->setGeometry(224, 178, 81, 27);
 
   connect(LandType, &QComboBox::currentIndexChanged, this, [this] { ParamChange(); });
   connect(CoinNumBar, &QSlider::valueChanged, this, [this] { ParamChange(); });

@@ -10,7 +10,7 @@
 #include <cmath>
 
 #include "clock/tools/u_landlist.h"
-#include "clock/window/u_formtext.h"
+#include "clock/widgets/u_formtext.h"
 #include "common/datetime.h"
 
 namespace kw {
@@ -51,17 +51,12 @@ const THouseEditDlg::NamedColor THouseEditDlg::kColors[16] = {
     {"White", LandRgb(255, 255, 255)},
 };
 
-THouseEditDlg::THouseEditDlg(const QImage& panel, QWidget* parent) : QDialog(parent) {
+THouseEditDlg::THouseEditDlg(const QPixmap& panel, QWidget* parent) : TPanelDialog(parent, panel) {
   setObjectName(QStringLiteral("HouseEditDlg"));
   setWindowTitle(Q("土地情報"));
   // A fixed-size dialog: a title and a close box, nothing to maximise.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setFixedSize(233, 169);
-
-  image_ = new QLabel(this);
-  image_->setObjectName(QStringLiteral("Image1"));
-  image_->setGeometry(0, 0, 400, 200);
-  if (!panel.isNull()) image_->setPixmap(QPixmap::fromImage(panel));
 
   auto label = [this](const char* text, int x, int y, int w) {
     auto* l = new QLabel(Q(text), this);

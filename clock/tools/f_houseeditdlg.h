@@ -1,22 +1,21 @@
 // The entry editor THouseEditDlg ("土地情報"): a plot's name, deadline, name colour and note.
 #pragma once
 
-#include <QDialog>
-#include <QImage>
+#include <QPixmap>
 
-#include "clock/tools/u_landrecord.h"
+#include "clock/settings/u_landrecord.h"
+#include "clock/widgets/f_paneldialog.h"
 
 class QComboBox;
 class QDateEdit;
-class QLabel;
 class QLineEdit;
 
 namespace kw {
 
-class THouseEditDlg : public QDialog {
+class THouseEditDlg : public TPanelDialog {
   Q_OBJECT
  public:
-  explicit THouseEditDlg(const QImage& panel = {}, QWidget* parent = nullptr);
+  explicit THouseEditDlg(const QPixmap& panel = {}, QWidget* parent = nullptr);
 
   // Shows the record; a colour that is none of the listed ones is listed as its own entry,
   // so OK keeps it.
@@ -34,9 +33,6 @@ class THouseEditDlg : public QDialog {
   QDateEdit* HDate = nullptr;
   QComboBox* HCColor = nullptr;
   QLineEdit* HSubText = nullptr;
-
- private:
-  QLabel* image_ = nullptr;
 };
 
 }  // namespace kw

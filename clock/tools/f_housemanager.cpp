@@ -16,24 +16,16 @@
 #include "clock/face/abitmap_etcs.h"
 #include "clock/tools/f_housecoindlg.h"
 #include "clock/tools/f_houseeditdlg.h"
-#include "clock/window/u_formtext.h"
+#include "clock/widgets/u_formtext.h"
 #include "common/ini_file.h"
 #include "platform/user_notifier.h"
 
 namespace kw {
 namespace {
 
-QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
 
-// A font of the rows: "ＭＳ Ｐゴシック" at a point size, as the character height in pixels.
-TFont RowFont(int points, TColor color, bool bold = false) {
-  TFont f;
-  f.Name = QStringLiteral("ＭＳ Ｐゴシック");
-  f.Height = -(points * 96 + 36) / 72;
-  f.Bold = bold;
-  f.Color = color;
-  return f;
-}
+// The rows' font.
+const QString kRowFont = QStringLiteral("ＭＳ Ｐゴシック");
 
 constexpr TColor kGrey = Rgb(128, 128, 128);
 
@@ -47,7 +39,7 @@ void DrawHouseCell(TABitmap& cell, int column, const HList* record, bool selecte
   if (column == 0) {
     FillRect(cell, 0, 0, w, h, Rgb(240, 240, 240));
     FillRect(cell, 0, h - 2, w, 1, kGrey);
-    const TFont arrow = RowFont(5, kGrey);
+    const TFont arrow = TFont::FromPoints(kRowFont, 5, kGrey);
     EffectTextOutAA(kEffectPlain, 2, h / 3 - 4, Q("▲"), arrow, 0, cell);
     EffectTextOutAA(kEffectPlain, 2, 2 * h / 3 - 4, Q("▼"), arrow, 0, cell);
     return;
@@ -60,19 +52,19 @@ void DrawHouseCell(TABitmap& cell, int column, const HList* record, bool selecte
   FillRect(cell, 0, h - 2, w, 1, kGrey);
   if (!record) return;
 
-  EffectTextOutAA(kEffectPlain, 2, 6, Q(record->Caption), RowFont(14, record->CaptColor), 0, cell);
+  EffectTextOutAA(kEffectPlain, 2, 6, Q(record->Caption), TFont::FromPoints(kRowFont, 14, record->CaptColor), 0, cell);
   const LandDeadline d = LandDeadlineFor(record->LimitDate, today);
-  TFont status = RowFont(9, d.color, true);
+  TFont status = TFont::FromPoints(kRowFont, 9, d.color, true);
   if (d.overdue) {
     // The whole line on a dark red box, so an expired plot stands out.
     const int textWidth = TextWidth(status, Q(d.text));
     FillRect(cell, 0, h - 19, textWidth + 8, 16, kLandOverdueBox);
   }
   EffectTextOutAA(kEffectPlain, 4, 32, Q(d.text), status, 0, cell);
-  EffectTextOutAA(kEffectPlain, 180, 32, Q(record->SubText), RowFont(9, 0), 0, cell);
+  EffectTextOutAA(kEffectPlain, 180, 32, Q(record->SubText), TFont::FromPoints(kRowFont, 9, 0), 0, cell);
 
   // The delete mark: a white minus in a pink circle.
-  EffectTextOutAA(kEffectOutline, 328, h / 2 - 7, Q("●"), RowFont(12, Rgb(255, 128, 128)), Rgb(255, 255, 255), cell);
+  EffectTextOutAA(kEffectOutline, 328, h / 2 - 7, Q("●"), TFont::FromPoints(kRowFont, 12, Rgb(255, 128, 128)), Rgb(255, 255, 255), cell);
   FillRect(cell, 331, h / 2 - 1, 10, 3, Rgb(255, 255, 255));
 }
 
@@ -225,19 +217,12 @@ void THouseGrid::keyPressEvent(QKeyEvent* event) {
 // ---- THouseDlg ---------------------------------------------------------------------------
 
 THouseDlg::THouseDlg(HouseDlgEnv env, TLandList list, QWidget* parent)
-    : QDialog(parent), env_(std::move(env)), list_(std::move(list)), dayWatch_(env_.now()) {
+    : TPanelDialog(parent, env.panel, 2), env_(std::move(env)), list_(std::move(list)), dayWatch_(env_.now()) {
   setObjectName(QStringLiteral("HouseDlg"));
   setWindowTitle(Q("土地利用期限アラーム設定"));
   // A fixed-size dialog: a title and a close box, nothing to maximise.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setFixedSize(397, 373);
-
-  for (int i = 0; i < 2; ++i) {
-    auto* image = new QLabel(this);
-    image->setObjectName(QStringLiteral("Image%1").arg(i + 1));
-    image->setGeometry(0, i * 200, 400, 200);
-    if (!env_.panel.isNull()) image->setPixmap(QPixmap::fromImage(env_.panel));
-  }
 
   auto* caption = new QLabel(Q("登録済み土地リスト(ﾀﾞﾌﾞﾙｸﾘｯｸで編集)"), this);
   caption->setGeometry(8, 10, 300, 16);

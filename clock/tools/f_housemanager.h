@@ -5,12 +5,12 @@
 #pragma once
 
 #include <QAbstractScrollArea>
-#include <QDialog>
-#include <QImage>
+#include <QPixmap>
 #include <functional>
 #include <string>
 
 #include "clock/tools/u_landlist.h"
+#include "clock/widgets/f_paneldialog.h"
 
 class QCheckBox;
 class QLabel;
@@ -82,10 +82,10 @@ struct HouseDlgEnv {
   UserNotifier* notifier = nullptr;  // the delete question and the limit warning
   std::function<void()> playPay;     // sound event 15, after an extension
   std::string iniPath;               // kronwel.ini: the window's place [Window] HusListL/T/Rw
-  QImage panel;                      // the clock's panel picture behind the controls
+  QPixmap panel;                     // the clock's panel picture behind the controls
 };
 
-class THouseDlg : public QDialog {
+class THouseDlg : public TPanelDialog {
   Q_OBJECT
  public:
   THouseDlg(HouseDlgEnv env, TLandList list, QWidget* parent = nullptr);

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "clock/tools/u_realtoorv.h"
-#include "clock/window/u_dialogbuttons.h"
+#include "clock/widgets/u_dialogbuttons.h"
 
 namespace kw {
 

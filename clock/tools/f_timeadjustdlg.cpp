@@ -13,7 +13,7 @@
 #include <QSpinBox>
 
 #include "clock/engine/u_orvtime.h"
-#include "clock/window/u_formtext.h"
+#include "clock/widgets/u_formtext.h"
 
 namespace kw {
 namespace {
@@ -34,20 +34,13 @@ QSpinBox* UpDown(QWidget* parent, const char* name, int maximum, const char* hin
 
 }  // namespace
 
-TTimeAdjustDlg::TTimeAdjustDlg(TimeAdjustEnv env, TDateTime& lastUpdate, const QImage& panel, QWidget* parent)
-    : QDialog(parent), adjust_(env), lastUpdate_(lastUpdate) {
+TTimeAdjustDlg::TTimeAdjustDlg(TimeAdjustEnv env, TDateTime& lastUpdate, const QPixmap& panel, QWidget* parent)
+    : TPanelDialog(parent, panel, 2), adjust_(env), lastUpdate_(lastUpdate) {
   setObjectName(QStringLiteral("TimeAdjustDlg"));
   setWindowTitle(Q("手動時刻合わせ"));
   // A fixed-size dialog: a title and a close box, nothing to maximise.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setFixedSize(400, 262);
-
-  for (int i = 0; i < 2; ++i) {
-    auto* image = new QLabel(this);
-    image->setObjectName(QStringLiteral("Image%1").arg(i + 1));
-    image->setGeometry(0, i * 200, 400, 200);
-    if (!panel.isNull()) image->setPixmap(QPixmap::fromImage(panel));
-  }
 
   PlacedLabel(this, "サーバー", 8, 8, 120, 16);
   tAdjustServer = new QComboBox(this);

@@ -3,10 +3,10 @@
 // the server's new time base, which can then be sent to the clock server.
 #pragma once
 
-#include <QDialog>
-#include <QImage>
+#include <QPixmap>
 
 #include "clock/tools/u_timeadjust.h"
+#include "clock/widgets/f_paneldialog.h"
 
 class QCheckBox;
 class QComboBox;
@@ -16,11 +16,11 @@ class QSpinBox;
 
 namespace kw {
 
-class TTimeAdjustDlg : public QDialog {
+class TTimeAdjustDlg : public TPanelDialog {
   Q_OBJECT
  public:
   // lastUpdate: the time of the last accepted remote update, kept up to date by the dialog.
-  TTimeAdjustDlg(TimeAdjustEnv env, TDateTime& lastUpdate, const QImage& panel = {}, QWidget* parent = nullptr);
+  TTimeAdjustDlg(TimeAdjustEnv env, TDateTime& lastUpdate, const QPixmap& panel = {}, QWidget* parent = nullptr);
 
   int32_t Server() const;
   void SelectServer(int32_t server);

@@ -13,12 +13,12 @@
 
 #include "clock/engine/u_orvtime.h"
 #include "clock/tools/u_timecalc.h"
+#include "clock/widgets/u_qtext.h"
 #include "platform/user_notifier.h"
 
 namespace kw {
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 QComboBox* Combo(QWidget* parent, const char* name, int x, int y, int width) {
   auto* combo = new QComboBox(parent);
@@ -136,7 +136,7 @@ TTimeCalcForm::TTimeCalcForm(const TOrvTime& orv, int32_t currentServer, UserNot
   // "All servers" and other choices that name no server start at the first one.
   if (currentServer < 0 || currentServer >= orv_.ServerCount) currentServer = 0;
   const TDateTime now = orv_.CurrentTime();
-  const int32_t g = orv_.GameSecondsOfWeek(currentServer, now);
+  const TGameWeekTime g = TGameWeekTime::FromSeconds(orv_.GameSecondsOfWeek(currentServer, now));
   const DateTimeParts p = DecodeDateTime(now);
 
   std::vector<QString> servers;
@@ -154,8 +154,8 @@ TTimeCalcForm::TTimeCalcForm(const TOrvTime& orv, int32_t currentServer, UserNot
   RDDay->setCurrentIndex(p.day - 1);
   for (QComboBox* hour : {DRHour, RDHour}) Fill(hour, NumberItems(0, 23));
   for (QComboBox* minute : {DRMinute, RDMinute}) Fill(minute, NumberItems(0, 59));
-  DRHour->setCurrentIndex(g / 3600 % 24);
-  DRMinute->setCurrentIndex(g / 60 % 60);
+  DRHour->setCurrentIndex(g.Hour);
+  DRMinute->setCurrentIndex(g.Minute);
   RDHour->setCurrentIndex(p.hour);
   RDMinute->setCurrentIndex(p.minute);
 

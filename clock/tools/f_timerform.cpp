@@ -11,6 +11,7 @@
 #include "clock/face/abitmap_etcs.h"
 #include "clock/sound/u_soundeffect.h"
 #include "common/ini_file.h"
+#include "common/program_folder.h"
 
 namespace kw {
 namespace {
@@ -86,7 +87,7 @@ TTimerForm::TTimerForm(std::string programFolder, const Clock& clock, QWidget* p
   Timer1->setInterval(100);
   connect(Timer1, &QTimer::timeout, this, &TTimerForm::Timer1Timer);
 
-  Timer.Load(IniFile(programFolder_ + "/kronwel.ini"));
+  Timer.Load(IniFile(SettingsFile(programFolder_)));
   Changed();
 }
 
@@ -95,7 +96,7 @@ TTimerForm::~TTimerForm() { SaveSettings(); }
 void TTimerForm::SaveSettings() {
   // A count-down that still runs is not kept; the keypad and the mode are. A file that
   // cannot be written keeps its old keys.
-  IniFile ini(programFolder_ + "/kronwel.ini");
+  IniFile ini(SettingsFile(programFolder_));
   Timer.Save(ini);
   ini.Flush();
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "clock/tools/u_landrecord.h"
+#include "clock/settings/u_landrecord.h"
 #include "common/datetime.h"
 
 namespace kw {

@@ -29,7 +29,7 @@ TAdjustFields CarryAdjustFields(TAdjustFields f) {
 int32_t InitialAdjustServer(int32_t fServer, int32_t serverCount, int32_t selectedGameServer) {
   int32_t i = 0;
   if (fServer >= 0 && fServer <= 10) i = fServer;
-  else if (fServer == 99 || fServer == 999) i = selectedGameServer;
+  else if (fServer == kAllServers || fServer == kClientServer) i = selectedGameServer;
   // A stored choice beyond a server table that has since shrunk falls back to the first.
   return i >= 0 && i < serverCount ? i : 0;
 }
@@ -72,8 +72,8 @@ bool TTimeAdjust::MaySend(int32_t server, const TAdjustFields& f) const {
 }
 
 TAdjustFields TTimeAdjust::CurrentFields(int32_t server) const {
-  const int32_t s = env_.orv.GameSecondsOfWeek(server, env_.orv.CurrentTime());
-  return {(s / 86400) % 7, (s / 3600) % 24, (s / 60) % 60};
+  const TGameWeekTime g = TGameWeekTime::FromSeconds(env_.orv.GameSecondsOfWeek(server, env_.orv.CurrentTime()));
+  return {g.Weekday, g.Hour, g.Minute};
 }
 
 TDateTime TTimeAdjust::Apply(int32_t server, const TAdjustFields& f, bool correct500) {

@@ -29,7 +29,8 @@ struct TAdjustFields {
 TAdjustFields CarryAdjustFields(TAdjustFields f);
 
 // The server the dialog opens on: FServer when it names a server, the game client's server
-// for 99 and 999, else the first. Always a server that exists (0 when there is none).
+// for kAllServers and kClientServer, else the first. Always a server that exists (0 when there
+// is none).
 int32_t InitialAdjustServer(int32_t fServer, int32_t serverCount, int32_t selectedGameServer);
 
 // "yyyy/mm/dd hh:nn:ss zzz".

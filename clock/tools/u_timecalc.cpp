@@ -46,8 +46,9 @@ QString RealTimeRowText(TDateTime t, TDateTime now, const QLocale& locale) {
 }
 
 std::string GameTimeText(int32_t weekSeconds) {
-  return TOrvTime::WeekdayName(weekSeconds / 86400) + "  " + TOrvTime::ZeroPad(weekSeconds / 3600 % 24, 2) + "時" +
-         TOrvTime::ZeroPad(weekSeconds / 60 % 60, 2) + "分";
+  const TGameWeekTime g = TGameWeekTime::FromSeconds(weekSeconds);
+  return TOrvTime::WeekdayName(g.Weekday) + "  " + TOrvTime::ZeroPad(g.Hour, 2) + "時" + TOrvTime::ZeroPad(g.Minute, 2) +
+         "分";
 }
 
 std::optional<std::vector<std::string>> GameTimesAt(const TOrvTime& orv, int32_t year, int32_t month, int32_t day,

@@ -12,12 +12,12 @@
 #include <QThread>
 #include <QVBoxLayout>
 
-#include "clock/window/u_appicon.h"
+#include "clock/widgets/u_appicon.h"
+#include "clock/widgets/u_qtext.h"
 
 namespace kw {
 namespace {
 
-QString Text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 }  // namespace
 
@@ -89,8 +89,8 @@ void TAutoUpdateForm::Hide() {
 }
 
 void TAutoUpdateForm::SetAction(std::string_view action, std::string_view status) {
-  CurrentAction->setText(Text(action));
-  CurrentStatus->setText(Text(status));
+  CurrentAction->setText(Q(action));
+  CurrentStatus->setText(Q(status));
   Repaint();
 }
 
@@ -99,7 +99,7 @@ void TAutoUpdateForm::SetProgress(int64_t position, int64_t maximum, std::string
   const int shift = maximum > INT32_MAX ? 10 : 0;
   ProgressBar1->setRange(0, static_cast<int>(maximum >> shift));
   ProgressBar1->setValue(static_cast<int>(position >> shift));
-  CurrentStatus->setText(Text(status));
+  CurrentStatus->setText(Q(status));
   Repaint();
 }
 

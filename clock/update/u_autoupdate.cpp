@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 
@@ -18,6 +19,21 @@
 extern char** environ;
 
 namespace kw {
+
+std::array<int32_t, 4> ParseVersion(std::string_view text) {
+  std::array<int32_t, 4> v{};
+  for (size_t k = 0; k < v.size() && !text.empty(); ++k) {
+    const size_t end = text.find_first_of(".,");
+    const std::string_view part = text.substr(0, end);
+    std::from_chars(part.data(), part.data() + part.size(), v[k]);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+  }
+  return v;
+}
+
+bool IsOutdated(const std::array<int32_t, 4>& own, const std::array<int32_t, 4>& latest) {
+  return own < latest;  // lexicographic: most significant number first
+}
 namespace {
 
 constexpr int kInfoTimeoutMs = 10000;

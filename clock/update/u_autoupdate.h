@@ -2,9 +2,11 @@
 // installer the clock server offers, and what a click on the update notice does.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/clock.h"
@@ -18,6 +20,12 @@ struct TUpgradeInfo;
 
 // The title of the start-up balloon that tells of a newer version.
 inline constexpr std::string_view kUpdateSensorTitle = "更新センサー";
+
+// "1.2.10.0" -> {1, 2, 10, 0}; missing or unreadable parts count as 0.
+std::array<int32_t, 4> ParseVersion(std::string_view text);
+
+// True when own is older than latest, number by number, most significant first.
+bool IsOutdated(const std::array<int32_t, 4>& own, const std::array<int32_t, 4>& latest);
 
 // The installer's version text of a file version a.b.c.d: "a.bb.cccc".
 std::string ExpectedInstallerVersion(const std::string& fileVersion);

@@ -6,6 +6,7 @@
 
 #include "common/ini_file.h"
 #include "common/log_sink.h"
+#include "common/program_folder.h"
 
 namespace kw {
 namespace {
@@ -51,11 +52,11 @@ bool Exchange(const std::string& folder, LogSink& log) {
 NetworkSettings ReadNetworkSettings(const std::string& iniPath) {
   const IniFile ini(iniPath);
   NetworkSettings n;
-  n.ProxyEnabled = ini.ReadBool("Network", "ProxyEnabled", false);
-  n.ProxyIP = ini.ReadString("Network", "ProxyIP", "");
-  n.ProxyPort = ini.ReadString("Network", "ProxyPort", "");
-  n.ProxyUsername = ini.ReadString("Network", "ProxyUsername", "");
-  n.ProxyPassword = ini.ReadString("Network", "ProxyPassword", "");
+  n.Proxy.ProxyEnabled = ini.ReadBool("Network", "ProxyEnabled", false);
+  n.Proxy.ProxyIP = ini.ReadString("Network", "ProxyIP", "");
+  n.Proxy.ProxyPort = ini.ReadString("Network", "ProxyPort", "");
+  n.Proxy.ProxyUsername = ini.ReadString("Network", "ProxyUsername", "");
+  n.Proxy.ProxyPassword = ini.ReadString("Network", "ProxyPassword", "");
   n.UpdateDenied = ini.ReadBool("Network", "UpdateDenied", false);
   return n;
 }
@@ -64,7 +65,7 @@ bool UpdateConfigFiles(const ConfigUpdateEnv& env) {
   LogSink& log = env.log;
   const std::string& folder = env.programFolder;
   log.WriteLog(":Loading Network Parameters\r");
-  const NetworkSettings net = ReadNetworkSettings(folder + "/kronwel.ini");
+  const NetworkSettings net = ReadNetworkSettings(SettingsFile(folder));
   if (net.UpdateDenied) {
     log.WriteLog("\003clRed");
     log.WriteLog("[はわわ]　自動更新しちゃダメみたいです。\r");
@@ -75,8 +76,7 @@ bool UpdateConfigFiles(const ConfigUpdateEnv& env) {
   const std::string stamp = current.ReadString(kSection, "stamp", kNoStamp);
   HttpRequest request;
   request.readTimeoutMs = 10000;
-  request.proxy = ProxyFromSettings(net.ProxyEnabled, net.ProxyIP, net.ProxyPort, net.ProxyUsername,
-                                    net.ProxyPassword, &log);
+  request.proxy = ProxyFromSettings(net.Proxy, &log);
   log.WriteLog(":Ready to Server Contact\r");
   log.WriteLog(":Get Datas\r");
 

@@ -13,8 +13,7 @@ class LogSink;
 
 // [Network] of kronwel.ini, read by the clock before its settings load.
 struct NetworkSettings {
-  bool ProxyEnabled = false;
-  std::string ProxyIP, ProxyPort, ProxyUsername, ProxyPassword;
+  ProxySettings Proxy;
   bool UpdateDenied = false;
 };
 NetworkSettings ReadNetworkSettings(const std::string& iniPath);

@@ -1,5 +1,6 @@
 // The clock window: it brings every subsystem up when created and first shown, drives them
-// with its 100 ms tick and takes them down again when closed.
+// with its 100 ms tick and takes them down again when closed. Its methods live in one file per
+// duty, named after it (f_coreform_<duty>.cpp); each group below names its file.
 #pragma once
 
 #include <QImage>
@@ -22,6 +23,7 @@
 #include "clock/window/u_debuglog.h"
 #include "clock/window/u_orvsync.h"
 #include "clock/window/u_ticker.h"
+#include "clock/window/u_windowrules.h"
 #include "platform/qt_user_notifier.h"
 #include "platform/x11_window_finder.h"
 
@@ -45,38 +47,31 @@ class UrlOpener;
 class TCoreForm : public QWidget, private TickDuties {
   Q_OBJECT
  public:
+  // Start-up and close (f_coreform.cpp).
   // programFolder: where kronwel.ini and the other files live. appTitle: the endpoint that
   // carries the application title other programs look for.
   TCoreForm(std::string programFolder, const Clock& clock, Endpoint& appTitle);
   ~TCoreForm() override;
-
+  // No skin was found at creation: the user has been told and the program ends without
+  // showing the clock.
+  bool StartFailed() const { return noSkin_; }
   // Closes the clock, which ends the program through the close sequence.
   void mExitAppClick();
+  // Closes the clock and starts it anew.
+  void RequestRestart();
+  bool RestartRequested() const;
   // Starts the memo pad from the clock's folder, if it is there.
   void OpenNotaluClick();
-  // Synchronises now (the menu's "set the clock"), telling the user the outcome.
-  void mSyncClick();
-  // The maintenance information box.
-  void M1Click();
-  // The game client: start it, switch its password memory, open its folders.
-  void mKickORVClick();
-  void mPassReminderSWClick();
-  void mDiveToUserFolderClick();
-  void mDiveToSSFolderClick();
-  // The server selected in the game client (read at most every 3 seconds).
-  int32_t SelectedGameServer();
+  // A command from another program over the application's endpoints: "raise", "close",
+  // "restart", "notalu" (the menu command that opens the memo pad) and "hotkeys" (the global
+  // hotkey dialog, until the options dialog opens it).
+  void HandleCommand(const QString& command);
+  // Appends to debug.log in the program's folder, when it exists.
+  void WriteDebugLog(std::string_view text);
+  void WriteLog(std::string_view text);
 
-  // The self-update: whether it can run here, and running it (true when the installer ran).
-  bool AutoUpdateAvailable();
-  bool AutoUpdate();
-  // A click on one of the tray icon's balloons.
-  void KronwelTIconBalloonClick(const QString& title);
-
-  // The options dialog (the whole edit cycle) and the about box.
-  void mSetupClick();
-  void mAboutKronwelClick();
-
-  // The clock menu and its handlers for the look of the clock.
+  // The window: its look, place, stacking, dragging and hiding, and the clock menu
+  // (f_coreform_window.cpp).
   void ClockPopMenuPopup(const QPoint& at);
   void mSelectMode(int mode);
   void mSelectSrv(int tag);
@@ -88,34 +83,35 @@ class TCoreForm : public QWidget, private TickDuties {
   void mPosLockClick();
   void mRotateNumClick(int rotate);
 
-  // The sound settings dialog.
+  // Synchronisation (f_coreform_sync.cpp).
+  // Synchronises now (the menu's "set the clock"), telling the user the outcome.
+  void mSyncClick();
+  // The maintenance information box.
+  void M1Click();
+
+  // The game client (f_coreform_client.cpp): start it, switch its password memory, open its
+  // folders.
+  void mKickORVClick();
+  void mPassReminderSWClick();
+  void mDiveToUserFolderClick();
+  void mDiveToSSFolderClick();
+  // The server selected in the game client (read at most every 3 seconds).
+  int32_t SelectedGameServer();
+
+  // Self-update (f_coreform_update.cpp).
+  // Whether it can run here, and running it (true when the installer ran).
+  bool AutoUpdateAvailable();
+  bool AutoUpdate();
+  // A click on one of the tray icon's balloons.
+  void KronwelTIconBalloonClick(const QString& title);
+
+  // Options and about (f_coreform_options.cpp): the options dialog (the whole edit cycle),
+  // the sound settings and the about box.
+  void mSetupClick();
   void mSoundSetupClick();
-  // Closes the clock and starts it anew.
-  void RequestRestart();
-  bool RestartRequested() const;
+  void mAboutKronwelClick();
 
-  // Appends to debug.log in the program's folder, when it exists.
-  void WriteDebugLog(std::string_view text);
-  void WriteLog(std::string_view text);
-
-  // A command from another program over the application's endpoints: "raise", "close",
-  // "restart", "notalu" (the menu command that opens the memo pad) and "hotkeys" (the global
-  // hotkey dialog, until the options dialog opens it).
-  void HandleCommand(const QString& command);
-
-  // No skin was found at creation: the user has been told and the program ends without
-  // showing the clock.
-  bool StartFailed() const { return noSkin_; }
-  // The face and the skins, for the dialogs that show the skin's panel picture.
-  TFace* Face() { return face_.get(); }
-  TSkinCtrl* SkinCtrl() { return skinCtrl_.get(); }
-
-  TAppInfos AppInfos;
-  // Until then the clock does not push itself on top (a modal box or the menu is open).
-  TDateTime TopmostHoldUntil = 0;
-  TTicker Ticker{*this, AppInfos};
-
-  // ---- Online: global hotkeys, web-page menu, radio sensor ------------------------------
+  // Online (f_coreform_online.cpp): global hotkeys, web-page menu, radio sensor.
   // Registers the six hotkeys from the settings (a pair of zeros stays unregistered).
   void RegisterAllHotkeys();
   void UnregisterAllHotkeys();
@@ -136,32 +132,30 @@ class TCoreForm : public QWidget, private TickDuties {
   QMenu* DirectURLMenu = nullptr;
   QMenu* RadioMenu = nullptr;
   std::vector<TDirectURLList> DirectURLList;
-  // ---- end of online ------------------------------------------------------------------
 
-  // ---- Alarms: the alarm list dialog and the quick registration (f_coreform_alarms.cpp) --
+  // Alarms (f_coreform_alarms.cpp): the alarm list dialog and the quick registration of a
+  // quest time as an alarm for the game client's server; hour may be 24 or more.
   void mAlarmSetupClick();
-  // The quick registration of a quest time as an alarm for the game client's server; hour may
-  // be 24 or more.
   void RegisterQuestAlarm(int32_t week, int32_t hour, int32_t minute, const std::string& name);
-  // ---- end of alarms ------------------------------------------------------------------
 
-  // ---- Quest time table (f_coreform_quests.cpp) ---------------------------------------
+  // The quest time table (f_coreform_quests.cpp).
   void mQuestTimeTableClick();
-  // ---- end of quest time table --------------------------------------------------------
 
-  // ---- Player tools: converter and mini timer (f_coreform_tools.cpp) -------------------
-  // Shows the time converter, kept with its choices between uses.
+  // Player tools (f_coreform_tools.cpp): the time converter, kept with its choices between
+  // uses, and the mini timer.
   void mTimeCalcClick();
-  // Shows the mini timer.
   void M2Click();
-  // ---- end of player tools ------------------------------------------------------------
 
-  // ---- Land manager and clock adjustment (f_coreform_land.cpp) -------------------------
-  // The land-use deadline manager on a copy of the land list; OK takes the copy.
+  // Land manager and clock adjustment (f_coreform_land.cpp): the land-use deadline manager on
+  // a copy of the land list (OK takes the copy), and the manual clock adjustment of a
+  // server's time base.
   void mHouseManagerClick();
-  // The manual clock adjustment of a server's time base.
   void mMAdjustClick();
-  // ---- end of land manager and clock adjustment ---------------------------------------
+
+  TAppInfos AppInfos;
+  // Until then the clock does not push itself on top (a modal box or the menu is open).
+  TDateTime TopmostHoldUntil = 0;
+  TTicker Ticker{*this, AppInfos};
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -172,45 +166,91 @@ class TCoreForm : public QWidget, private TickDuties {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  // Start-up and close (f_coreform.cpp).
   void FormCreate();
   void FormShow();
   void FormCloseQuery();
-  void DrawTimerTimer();
-  void ApplyLook();
   AppInfosEnv SettingsEnv();
-  void CreateOnlineParts();
-  void HandProxyToRadio();
-  // The skin's panel picture that the dialogs show behind their controls.
-  QPixmap PanelPicture() const;
-  SyncEnv MakeSyncEnv();
-  AutoUpdateEnv MakeAutoUpdateEnv();
-  void OpenFolder(std::string_view relative);
+  // Holds the always-on-top upkeep back while a modal box of the clock is open.
+  TopmostHold HoldTopmost();
+  // Waits, the window unpainted meanwhile (the start-up and close sequences' pauses).
+  static void Pause(int ms);
+
+  // The window (f_coreform_window.cpp).
+  // Applies every appearance setting: the skin, the parameter check, the window, the menu,
+  // the startup entry, and a fresh face.
+  void ApplyLook();
+  // The window part of ApplyLook: place, stacking, menu, startup entry, task list.
+  void ApplyWindowLook();
+  void ConnectMenu();
   // Shows the face's back buffer: the window takes its size, key-coloured pixels see-through.
   void ShowBackBuffer(bool sizeMayChange);
   // Hides or shows the window by the mouse, Shift and the game; true when it changed.
   bool UpdateAutoHide();
   // Moves FLeft/FTop and the window inside its monitor.
   void KeepOnMonitor();
-  // The window part of ApplyLook: place, stacking, menu, startup entry, task list.
-  void ApplyWindowLook();
-  void ConnectMenu();
-  // TickDuties
+
+  // The tick and its duties (f_coreform_tick.cpp).
+  void DrawTimerTimer();
   int32_t MaintenanceState() override;
   void RefreshFace() override;
   void ReRegisterTray() override;
-  void CheckLandDeadlines() override;
-  void OrvSync(bool silent) override;
-  int32_t RadioCheckIntervalSeconds() override;
-  void UpdateRadioMenu() override;
-  void CheckAlarms() override;
-  void CheckChaosAlarms() override;
   const TServersStatus& ServersStatus() override;
   bool IsServerDown(int32_t i) override;
   void FetchServersStatus() override;
-  void UpdateConfigFiles() override;
   void ReassertTopmost() override;
   void FadeStep() override;
+
+  // Synchronisation (f_coreform_sync.cpp).
+  SyncEnv MakeSyncEnv();
+  void OrvSync(bool silent) override;
+
+  // The game client (f_coreform_client.cpp).
+  void OpenFolder(std::string_view relative);
+
+  // Self-update (f_coreform_update.cpp).
+  AutoUpdateEnv MakeAutoUpdateEnv();
+  void UpdateConfigFiles() override;
+
+  // Options and about (f_coreform_options.cpp).
+  // The skin's panel picture that the dialogs show behind their controls.
+  QPixmap PanelPicture() const;
+
+  // Online (f_coreform_online.cpp).
+  void CreateOnlineParts();
+  int32_t RadioCheckIntervalSeconds() override;
+  void UpdateRadioMenu() override;
+
+  // The quest time table (f_coreform_quests.cpp): made once, at the end of the first
+  // showing; a window of its own, owned by the clock window as its Qt child.
+  void CreateQuestTable();
+  class TQuestListDlg* QuestListDlg = nullptr;
+
+  // Alarm firing (f_coreform_firing.cpp): the evaluation with its announcer, the four popups
+  // and the focus memory they share.
+  struct Firing;
+  // At the first showing, once the settings are loaded: the popups take their stored places
+  // and the evaluation starts counting.
+  void StartFiring();
+  void CheckLandDeadlines() override;
+  void CheckAlarms() override;
+  void CheckChaosAlarms() override;
   void MaintenanceAlert(int32_t oldState, int32_t newState) override;
+  static void DeleteFiring(Firing* firing);
+  std::unique_ptr<Firing, void (*)(Firing*)> firing_{nullptr, &TCoreForm::DeleteFiring};
+
+  // Player tools (f_coreform_tools.cpp): the converter and the mini timer (hidden), and the
+  // face's timer icon.
+  void CreatePlayerTools();
+  // The clock does not push itself over the converter while that is open.
+  bool TimeCalcVisible() const;
+  // Frees the tool windows where their types are complete.
+  struct PlayerToolDeleter {
+    void operator()(class TTimeCalcForm* form) const;
+    void operator()(class TTimerForm* form) const;
+  };
+  std::unique_ptr<TTimeCalcForm, PlayerToolDeleter> TimeCalcForm;
+  std::unique_ptr<TTimerForm, PlayerToolDeleter> TimerForm;
 
   std::string programFolder_;
   const Clock& clock_;
@@ -220,7 +260,6 @@ class TCoreForm : public QWidget, private TickDuties {
   std::unique_ptr<TLogForm> LogForm;
   std::unique_ptr<TOrvTime> OrvTime;
   std::unique_ptr<QtTray> TrayIcon;
-  // Online
   std::unique_ptr<TOrvRadi> OrvRadi;
   std::unique_ptr<GlobalHotkeys> Hotkeys;
   std::unique_ptr<UrlOpener> urlOpener_;
@@ -239,43 +278,6 @@ class TCoreForm : public QWidget, private TickDuties {
   bool autoHidden_ = false;  // hidden by UpdateAutoHide
   bool dragging_ = false;
   QPoint pressPos_;  // where the left button went down, in the window
-
-  // ---- Alarms (private) ----------------------------------------------------------------
-  // ---- end of alarms (private) ---------------------------------------------------------
-
-  // ---- Quest time table (private) ------------------------------------------------------
-  // Creates the quest time table, once, at the end of the first showing.
-  void CreateQuestTable();
-  // A window of its own, owned by the clock window as its Qt child.
-  class TQuestListDlg* QuestListDlg = nullptr;
-  // ---- end of quest time table (private) -----------------------------------------------
-
-  // ---- Alarm firing (private, f_coreform_firing.cpp) ------------------------------------
-  // The evaluation with its announcer, the four popups and the focus memory they share.
-  struct Firing;
-  // At the first showing, once the settings are loaded: the popups take their stored places
-  // and the evaluation starts counting.
-  void StartFiring();
-  static void DeleteFiring(Firing* firing);
-  std::unique_ptr<Firing, void (*)(Firing*)> firing_{nullptr, &TCoreForm::DeleteFiring};
-  // ---- end of alarm firing (private) ---------------------------------------------------
-
-  // ---- Player tools (private) ----------------------------------------------------------
-  // Makes the converter and the mini timer (hidden) and gives the face the timer's state.
-  void CreatePlayerTools();
-  // The clock does not push itself over the converter while that is open.
-  bool TimeCalcVisible() const;
-  // Frees the tool windows where their types are complete.
-  struct PlayerToolDeleter {
-    void operator()(class TTimeCalcForm* form) const;
-    void operator()(class TTimerForm* form) const;
-  };
-  std::unique_ptr<TTimeCalcForm, PlayerToolDeleter> TimeCalcForm;
-  std::unique_ptr<TTimerForm, PlayerToolDeleter> TimerForm;
-  // ---- end of player tools (private) ---------------------------------------------------
-
-  // ---- Land manager and clock adjustment (private) -------------------------------------
-  // ---- end of land manager and clock adjustment (private) ------------------------------
 };
 
 }  // namespace kw

@@ -8,23 +8,19 @@
 namespace kw {
 
 void TCoreForm::mAlarmSetupClick() {
-  TopmostHoldUntil = IncYear(OrvTime->CurrentTime(), 1);
-  {
-    AlarmEditorEnv env{.orv = OrvTime.get(),
-                       .selectedGameServer = [this] { return SelectedGameServer(); },
-                       .schedule = LoadEventSchedule(programFolder_, LogForm.get()),
-                       .programFolder = programFolder_,
-                       .panel = PanelPicture()};
-    TAlarmDlg dialog(this, env, notifier_);
-    if (RunAlarmDlg(dialog, AppInfos)) ApplyLook();
-  }
-  TopmostHoldUntil = OrvTime->CurrentTime();
+  const TopmostHold hold = HoldTopmost();
+  AlarmEditorEnv env{.orv = OrvTime.get(),
+                     .selectedGameServer = [this] { return SelectedGameServer(); },
+                     .schedule = LoadEventSchedule(programFolder_, LogForm.get()),
+                     .programFolder = programFolder_,
+                     .panel = PanelPicture()};
+  TAlarmDlg dialog(this, env, notifier_);
+  if (RunAlarmDlg(dialog, AppInfos)) ApplyLook();
 }
 
 void TCoreForm::RegisterQuestAlarm(int32_t week, int32_t hour, int32_t minute, const std::string& name) {
-  TopmostHoldUntil = IncYear(OrvTime->CurrentTime(), 1);
+  const TopmostHold hold = HoldTopmost();
   kw::RegisterQuestAlarm(this, AppInfos.AlarmList, notifier_, OrvTime->ServerCount, week, hour, minute, name);
-  TopmostHoldUntil = OrvTime->CurrentTime();
 }
 
 }  // namespace kw

@@ -1,6 +1,7 @@
 // The clock window's quest time table.
 #include "clock/alarms/f_questtimetable.h"
 #include "clock/engine/u_orvtime.h"
+#include "clock/widgets/u_bringtofront.h"
 #include "clock/window/f_coreform.h"
 #include "clock/window/f_logwindow.h"
 
@@ -19,9 +20,7 @@ void TCoreForm::CreateQuestTable() {
 
 void TCoreForm::mQuestTimeTableClick() {
   if (!QuestListDlg) return;  // before the end of the first showing
-  QuestListDlg->show();
-  QuestListDlg->raise();
-  QuestListDlg->activateWindow();
+  BringToFront(*QuestListDlg);
 }
 
 }  // namespace kw

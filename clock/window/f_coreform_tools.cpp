@@ -5,6 +5,7 @@
 #include "clock/face/u_face.h"
 #include "clock/tools/f_timecalc.h"
 #include "clock/tools/f_timerform.h"
+#include "clock/widgets/u_bringtofront.h"
 #include "clock/window/f_coreform.h"
 
 namespace kw {
@@ -31,16 +32,12 @@ bool TCoreForm::TimeCalcVisible() const { return TimeCalcForm && TimeCalcForm->i
 
 void TCoreForm::mTimeCalcClick() {
   if (!TimeCalcForm) return;
-  TimeCalcForm->show();
-  TimeCalcForm->raise();
-  TimeCalcForm->activateWindow();
+  BringToFront(*TimeCalcForm);
 }
 
 void TCoreForm::M2Click() {
   if (!TimerForm) return;
-  TimerForm->show();
-  TimerForm->raise();
-  TimerForm->activateWindow();
+  BringToFront(*TimerForm);
 }
 
 }  // namespace kw

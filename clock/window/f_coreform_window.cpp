@@ -1,13 +1,18 @@
-// The clock window as a window: its look, place and stacking, dragging, hiding near the
-// mouse or while the game runs, the clock menu and the tray icon's clicks.
+// The clock window as a window: its look, the face on screen, place and stacking, dragging,
+// hiding near the mouse or while the game runs, and the clock menu.
+#include <QBitmap>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
+#include <cstring>
 
 #include "clock/client/u_gameclient.h"
 #include "clock/engine/u_orvtime.h"
 #include "clock/face/u_face.h"
+#include "clock/face/u_skinctrl.h"
+#include "clock/online/u_orvradisensor.h"
 #include "clock/window/f_coreform.h"
 #include "clock/window/f_logwindow.h"
 #include "clock/window/u_windowrules.h"
@@ -15,6 +20,55 @@
 #include "platform/qt_tray.h"
 
 namespace kw {
+
+void TCoreForm::ApplyLook() {
+  WriteLog(":Skin Data Load\r");
+  if (skinCtrl_->IndexOfName(AppInfos.CurrentSkinName) < 0) AppInfos.CurrentSkinName = skinCtrl_->SkinName(0);
+  LoadSkin(*skinCtrl_, AppInfos.CurrentSkinName, face_->Skin, LogForm.get());
+  WriteLog(":Parameter Check\r");
+  NormalizeAppInfos(AppInfos);
+  OrvTime->Proxy = AppInfos.Proxy;
+  if (OrvRadi) OrvRadi->Proxy = AppInfos.Proxy;
+  ApplyWindowLook();
+  // The face is drawn anew at once, so the window opens at the size of its face.
+  face_->ResetFaceCache();
+  Ticker.LastSecondPass = 0;
+  RefreshFace();
+  RegisterAllHotkeys();
+}
+
+void TCoreForm::paintEvent(QPaintEvent* event) {
+  if (!face_) return;
+  QPainter p(this);
+  const QImage& buffer = face_->BackBuffer.Image();
+  if (!buffer.isNull()) p.drawImage(event->rect().topLeft(), buffer, event->rect());
+}
+
+void TCoreForm::ShowBackBuffer(bool sizeMayChange) {
+  const QImage& buffer = face_->BackBuffer.Image();
+  const QSize size(std::max(buffer.width(), 1), std::max(buffer.height(), 1));
+  if (sizeMayChange && size != this->size()) {
+    setGeometry(x(), y(), size.width(), size.height());
+    KeepOnMonitor();
+    AppInfos.FLeft = x();
+    AppInfos.FTop = y();
+  }
+  // Key-coloured pixels are cut out of the window: see-through without a compositor.
+  QImage mask = buffer.isNull() || buffer.width() == 0 || buffer.height() == 0
+                    ? QImage(1, 1, QImage::Format_RGB32)
+                    : buffer;
+  if (mask.size() != buffer.size()) mask.fill(QColor(1, 1, 255));
+  mask = mask.createMaskFromColor(qRgb(1, 1, 255), Qt::MaskInColor);  // key pixels become 0: cut out
+  // Compared byte for byte: QImage compares one-bit images pixel by pixel, which cost more
+  // than making the mask. Masks made this way have their padding bits cleared.
+  const bool same = mask.size() == mask_.size() && mask.format() == mask_.format() &&
+                    std::memcmp(mask.constBits(), mask_.constBits(), static_cast<size_t>(mask.sizeInBytes())) == 0;
+  if (!same) {
+    mask_ = mask;
+    setMask(QBitmap::fromImage(mask_));
+  }
+  update();
+}
 
 void TCoreForm::ConnectMenu() {
   menu_ = std::make_unique<TClockMenu>(this);
@@ -48,7 +102,6 @@ void TCoreForm::ConnectMenu() {
   on(m.M2, &TCoreForm::M2Click);
   on(m.mSoundSetup, &TCoreForm::mSoundSetupClick);
   on(m.mHouseManager, &TCoreForm::mHouseManagerClick);
-  // The mini timer and the land manager hang their handlers here as they come.
 }
 
 void TCoreForm::ClockPopMenuPopup(const QPoint& at) {
@@ -73,8 +126,9 @@ void TCoreForm::ApplyWindowLook() {
   if (AppInfos.FAlpha >= 100) setWindowOpacity(1.0);
 
   WriteLog(":MainMenu Setup\r");
-  if (AppInfos.FServer != 99 && AppInfos.FServer != 999 && (AppInfos.FServer < 0 || AppInfos.FServer >= OrvTime->ServerCount))
-    AppInfos.FServer = 99;
+  if (AppInfos.FServer != kAllServers && AppInfos.FServer != kClientServer &&
+      (AppInfos.FServer < 0 || AppInfos.FServer >= OrvTime->ServerCount))
+    AppInfos.FServer = kAllServers;
   for (QAction* item : menu_->Refresh(AppInfos, OrvTime->ServerNames))
     connect(item, &QAction::triggered, this, [this, item] { mSelectSrv(item->data().toInt()); });
 
@@ -120,12 +174,6 @@ bool TCoreForm::UpdateAutoHide() {
   return true;
 }
 
-void TCoreForm::ReassertTopmost() {
-  const TopmostStep step = ReassertTopmostStep(OrvTime->CurrentTime(), TopmostHoldUntil, AppInfos.FAlwaysTop, TimeCalcVisible());
-  TopmostHoldUntil = step.holdUntil;
-  if (step.reassert && isVisible()) raise();
-}
-
 void TCoreForm::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
     dragging_ = true;
@@ -160,7 +208,7 @@ void TCoreForm::mSelectMode(int mode) {
 }
 
 void TCoreForm::mSelectSrv(int tag) {
-  if (tag != 99 && tag != 999 && (tag < 0 || tag >= OrvTime->ServerCount)) return;
+  if (tag != kAllServers && tag != kClientServer && (tag < 0 || tag >= OrvTime->ServerCount)) return;
   AppInfos.FServer = tag;
   ApplyLook();
 }
@@ -200,13 +248,12 @@ void TCoreForm::mPosLockClick() {
   if (AppInfos.PosLock) {
     AppInfos.PosLock = false;
   } else {
-    TopmostHoldUntil = IncYear(OrvTime->CurrentTime(), 1);
+    const TopmostHold hold = HoldTopmost();
     AppInfos.PosLock = notifier_.Ask(
         "このオプションを使用するとKronwelが移動できなくなるだけでなく、解像度変更などで画面外へ飛び出した場合の補正も行われなくなります。\r\n"
         "画面外へ飛び出してしまった場合は、タスクトレイアイコンからこのオプションを解除し、Kronwelを再起動させる必要があります。\r\n"
         "これらの副作用を理解したうえで、このオプションを有効化しますか？",
         NoticeKind::Warning, QuestionButtons::YesNo);
-    TopmostHoldUntil = OrvTime->CurrentTime();
   }
   menu_->mPosLock->setChecked(AppInfos.PosLock);
 }

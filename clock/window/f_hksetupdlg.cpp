@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "clock/widgets/u_dialogbuttons.h"
 #include "platform/hotkeys.h"
 #include "platform/virtual_keys.h"
 
@@ -40,14 +41,10 @@ HotkeyPair ShortcutToHotkey(const QKeySequence& shortcut) {
 
 THKSetupDlg::THKSetupDlg(std::function<void()> unregisterAll, std::function<void()> registerAll,
                          const QPixmap& panelPicture, QWidget* parent)
-    : QDialog(parent), registerAll_(std::move(registerAll)) {
+    : TPanelDialog(parent, panelPicture), registerAll_(std::move(registerAll)) {
   setWindowTitle(QStringLiteral("グローバルホットキーの設定"));
   setFixedSize(400, 200);
   setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-
-  Image1 = new QLabel(this);
-  Image1->setGeometry(0, 0, 400, 200);
-  if (!panelPicture.isNull()) Image1->setPixmap(panelPicture);
 
   auto* panel = new QFrame(this);
   panel->setFrameShape(QFrame::StyledPanel);
@@ -70,13 +67,9 @@ THKSetupDlg::THKSetupDlg(std::function<void()> unregisterAll, std::function<void
   auto* note = new QLabel(QStringLiteral("指定のｼｮｰﾄｶｯﾄで Kronwel の機能をいつでも直接呼び出せます。"), this);
   note->move(8, 184);
 
-  auto* ok = new QPushButton(QStringLiteral("OK"), this);
-  ok->setGeometry(316, 8, 77, 25);
-  ok->setDefault(true);
-  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-  auto* cancel = new QPushButton(QStringLiteral("キャンセル"), this);
-  cancel->setGeometry(316, 40, 77, 25);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  const OkCancelButtons buttons = MakeOkCancel(this);
+  buttons.ok->setGeometry(316, 8, 77, 25);
+  buttons.cancel->setGeometry(316, 40, 77, 25);
 
   if (unregisterAll) unregisterAll();
 }

@@ -3,16 +3,15 @@
 // clock; closing the dialog registers them again.
 #pragma once
 
-#include <QDialog>
 #include <QKeySequence>
 #include <QPixmap>
 #include <array>
 #include <functional>
 
 #include "clock/online/u_hotkeys.h"
+#include "clock/widgets/f_paneldialog.h"
 
 class QKeySequenceEdit;
-class QLabel;
 
 namespace kw {
 
@@ -26,7 +25,7 @@ uint16_t ShiftToModFlags(Qt::KeyboardModifiers shift);
 QKeySequence HotkeyToShortcut(HotkeyPair pair);
 HotkeyPair ShortcutToHotkey(const QKeySequence& shortcut);
 
-class THKSetupDlg : public QDialog {
+class THKSetupDlg : public TPanelDialog {
   Q_OBJECT
  public:
   // unregisterAll runs now; registerAll when the dialog closes (or, if it never does, when
@@ -39,7 +38,6 @@ class THKSetupDlg : public QDialog {
   std::array<QKeySequence, kHotkeyCount> Shortcuts() const;
 
   std::array<QKeySequenceEdit*, kHotkeyCount> HotKey{};
-  QLabel* Image1 = nullptr;
 
  public slots:
   void done(int result) override;

@@ -6,6 +6,7 @@
 #include <QMenu>
 
 #include "clock/online/u_orvradisensor.h"
+#include "clock/widgets/u_qtext.h"
 #include "common/log_sink.h"
 #include "platform/tray.h"
 #include "platform/url_opener.h"
@@ -13,7 +14,6 @@
 namespace kw {
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 void ClearMenu(QMenu& menu) {
   const QList<QAction*> actions = menu.actions();

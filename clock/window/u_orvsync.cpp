@@ -32,8 +32,8 @@ void Warn(SyncEnv& env, std::string_view text) {
 }
 
 std::string GameTimeText(int32_t s) {
-  return TOrvTime::WeekdayName(s / 86400 % 7) + std::to_string(s / 3600 % 24) + ":" +
-         TOrvTime::ZeroPad(s / 60 % 60, 2);
+  const TGameWeekTime g = TGameWeekTime::FromSeconds(s);
+  return TOrvTime::WeekdayName(g.Weekday) + std::to_string(g.Hour) + ":" + TOrvTime::ZeroPad(g.Minute, 2);
 }
 
 std::string DecimalDays(TDateTime days) {

@@ -1,7 +1,5 @@
 #include "clock/window/u_startupinfo.h"
 
-#include <charconv>
-
 #include "clock/engine/u_orvtime.h"
 #include "common/log_sink.h"
 #include "platform/tray.h"
@@ -13,21 +11,6 @@ std::string GreetingForHour(int hour) {
   if (hour >= 9 && hour <= 16) return "こんにちは！";
   if (hour >= 17 && hour <= 19) return "一日お疲れ様！";
   return "こんばんわ！";
-}
-
-std::array<int32_t, 4> ParseVersion(std::string_view text) {
-  std::array<int32_t, 4> v{};
-  for (size_t k = 0; k < v.size() && !text.empty(); ++k) {
-    const size_t end = text.find_first_of(".,");
-    const std::string_view part = text.substr(0, end);
-    std::from_chars(part.data(), part.data() + part.size(), v[k]);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-  }
-  return v;
-}
-
-bool IsOutdated(const std::array<int32_t, 4>& own, const std::array<int32_t, 4>& latest) {
-  return own < latest;  // lexicographic: most significant number first
 }
 
 bool StartupVersionCheck(const TUpgradeInfo& latest, std::string_view ownVersion, LogSink& log,

@@ -2,7 +2,6 @@
 // the latest released version, and where the automatic synchronisation starts from.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,12 +17,6 @@ struct TUpgradeInfo;
 
 // The greeting for an hour of the local clock (0..23).
 std::string GreetingForHour(int hour);
-
-// "1.2.10.0" -> {1, 2, 10, 0}; missing or unreadable parts count as 0.
-std::array<int32_t, 4> ParseVersion(std::string_view text);
-
-// True when own is older than latest, number by number, most significant first.
-bool IsOutdated(const std::array<int32_t, 4>& own, const std::array<int32_t, 4>& latest);
 
 // Compares the program's version with the latest released one, logs the result and, when a
 // newer version exists, shows the update balloon. Says nothing when nothing was fetched.

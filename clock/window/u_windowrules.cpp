@@ -40,4 +40,11 @@ TopmostStep ReassertTopmostStep(TDateTime now, TDateTime holdUntil, bool alwaysT
   return {FromMs(ToMs(now) + 1000), alwaysTop && !converterVisible};
 }
 
+TopmostHold::TopmostHold(TDateTime& holdUntil, std::function<TDateTime()> now)
+    : holdUntil_(holdUntil), now_(std::move(now)) {
+  holdUntil_ = IncYear(now_(), 1);
+}
+
+TopmostHold::~TopmostHold() { holdUntil_ = now_(); }
+
 }  // namespace kw

@@ -2,6 +2,7 @@
 // the mouse and the game, and on top. Plain rules; the window applies them.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,5 +37,19 @@ struct TopmostStep {
   bool reassert;
 };
 TopmostStep ReassertTopmostStep(TDateTime now, TDateTime holdUntil, bool alwaysTop, bool converterVisible);
+
+// Holds the upkeep back while a modal box of the clock is open: from its making holdUntil lies
+// a year ahead, and at its end it becomes now, so the upkeep resumes at once.
+class TopmostHold {
+ public:
+  TopmostHold(TDateTime& holdUntil, std::function<TDateTime()> now);
+  ~TopmostHold();
+  TopmostHold(const TopmostHold&) = delete;
+  TopmostHold& operator=(const TopmostHold&) = delete;
+
+ private:
+  TDateTime& holdUntil_;
+  std::function<TDateTime()> now_;
+};
 
 }  // namespace kw

@@ -356,7 +356,7 @@ TEST(ProxyFromSettings, PortMustBeANumberFrom1To65535) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.port) + (c.enabled ? " enabled" : " disabled"));
     test::MemoryLog log;
-    const HttpProxy p = ProxyFromSettings(c.enabled, c.host, c.port, "user", "pass", &log);
+    const HttpProxy p = ProxyFromSettings({c.enabled, c.host, c.port, "user", "pass"}, &log);
     EXPECT_EQ(p.port, c.expectedPort);
     EXPECT_EQ(p.host, c.expectedPort ? c.host : "");
     EXPECT_EQ(p.username, c.expectedPort ? "user" : "");
@@ -366,7 +366,7 @@ TEST(ProxyFromSettings, PortMustBeANumberFrom1To65535) {
       EXPECT_EQ(log.lines[0].back(), '\r');
     }
   }
-  EXPECT_EQ(ProxyFromSettings(true, "proxy.lan", "abc", "", "", nullptr).host, "");  // no log: no crash
+  EXPECT_EQ(ProxyFromSettings({true, "proxy.lan", "abc", "", ""}, nullptr).host, "");  // no log: no crash
 }
 
 }  // namespace

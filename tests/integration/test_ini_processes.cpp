@@ -134,7 +134,7 @@ TAppInfos FullSettings(int variant) {
   a.FLeft = variant ? 1280 : 16;
   a.FTop = variant ? 720 : 24;
   a.CurrentSkinName = variant ? "夜空" : "標準設定";
-  a.ProxyIP = variant ? "192.0.2.7" : "";
+  a.Proxy.ProxyIP = variant ? "192.0.2.7" : "";
   for (int k = 0; k < kMaxAlarmRecords; ++k) {
     AList r;
     r.Server = k % 3;

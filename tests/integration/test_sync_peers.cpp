@@ -88,11 +88,11 @@ TEST_F(SyncAgainstPeers, ThroughTheProxyWithCredentials) {
   ASSERT_TRUE(proxy.ok()) << proxy.Log();
   auto orv = Engine();
   orv->SyncURL = {site.url("/sync.html"), ""};
-  orv->ProxyEnabled = true;
-  orv->ProxyIP = "127.0.0.1";
-  orv->ProxyPort = std::to_string(proxy.port());
-  orv->ProxyUsername = "proxyuser";
-  orv->ProxyPassword = "proxypass";
+  orv->Proxy.ProxyEnabled = true;
+  orv->Proxy.ProxyIP = "127.0.0.1";
+  orv->Proxy.ProxyPort = std::to_string(proxy.port());
+  orv->Proxy.ProxyUsername = "proxyuser";
+  orv->Proxy.ProxyPassword = "proxypass";
   EXPECT_EQ(orv->SyncGameClock(), 2);
   EXPECT_NE(site.AccessLineFor("/sync.html").find(test::TinyproxyPeer::kViaName), std::string::npos);
 
@@ -103,9 +103,9 @@ TEST_F(SyncAgainstPeers, ThroughTheProxyWithCredentials) {
   EXPECT_NE(site.AccessLineFor("/status.txt").find("via=\"-\""), std::string::npos);
 
   // The proxy turns wrong credentials away; a port that is not a number means no proxy.
-  orv->ProxyPassword = "wrong";
+  orv->Proxy.ProxyPassword = "wrong";
   EXPECT_EQ(orv->SyncGameClock(), 9);
-  orv->ProxyPort = "80a";
+  orv->Proxy.ProxyPort = "80a";
   site.Put("/sync.html", SyncPage("20261211194500"));
   EXPECT_EQ(orv->SyncGameClock(), 2);
   EXPECT_NE(site.AccessLineWith("/sync.html", "via=\"-\""), "");

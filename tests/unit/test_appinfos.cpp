@@ -86,9 +86,9 @@ TEST_F(AppInfosTest, LoadsAFileWrittenOnWindows) {
 
   EXPECT_FALSE(a.StartupSync);
   EXPECT_EQ(a.AutoInterval, 15);
-  EXPECT_TRUE(a.ProxyEnabled);
-  EXPECT_EQ(a.ProxyUsername, "山田");
-  EXPECT_EQ(a.ProxyPassword, "p@ss word");
+  EXPECT_TRUE(a.Proxy.ProxyEnabled);
+  EXPECT_EQ(a.Proxy.ProxyUsername, "山田");
+  EXPECT_EQ(a.Proxy.ProxyPassword, "p@ss word");
   EXPECT_EQ(a.LastSyncTime, At(2026, 12, 11, 20, 5, 9));
   EXPECT_EQ(a.LastUpdate, At(2026, 12, 10));
   EXPECT_TRUE(a.OrvRadiSensorSW);
@@ -229,14 +229,14 @@ TEST_F(AppInfosTest, ParameterCheck) {
     EXPECT_EQ(a.FAlpha, c.expected) << c.alpha;
   }
   TAppInfos a;
-  a.ProxyEnabled = true;
-  a.ProxyIP = "proxy";
+  a.Proxy.ProxyEnabled = true;
+  a.Proxy.ProxyIP = "proxy";
   NormalizeAppInfos(a);
-  EXPECT_FALSE(a.ProxyEnabled);
-  a.ProxyEnabled = true;
-  a.ProxyPort = "3128";
+  EXPECT_FALSE(a.Proxy.ProxyEnabled);
+  a.Proxy.ProxyEnabled = true;
+  a.Proxy.ProxyPort = "3128";
   NormalizeAppInfos(a);
-  EXPECT_TRUE(a.ProxyEnabled);
+  EXPECT_TRUE(a.Proxy.ProxyEnabled);
 }
 
 TEST_F(AppInfosTest, TimeBaseCacheRoundTrips) {

@@ -145,7 +145,7 @@ class TestHouseDialogs : public QObject {
 
   void addEditAndDeleteThroughTheGrid() {
     HouseDlgEnv env = Env();
-    env.panel = QImage(QStringLiteral(KRONWEL_DATA "/skins/standard/panel.jpg"));
+    env.panel = QPixmap(QStringLiteral(KRONWEL_DATA "/skins/standard/panel.jpg"));
     QVERIFY(!env.panel.isNull());
     THouseDlg d(env, TLandList(Plots(), false));
     d.show();

@@ -47,7 +47,7 @@ class TestOptionDialogs : public QObject {
 
   void cancelDropsWhatTheAdvancedDialogAccepted() {
     SetupValues v;
-    v.ProxyIP = "10.0.0.1";
+    v.Proxy.ProxyIP = "10.0.0.1";
     v.ClientProgram = "C:\\PELLUCID\\Orvane\\Orvane.exe";
     TSetupDlg dialog(nullptr, {}, v, {"標準設定", "夜空"}, -1.5 / 86400, {});
     AnswerNextDialog(dialog.ExSetupDlg, true, [&] {
@@ -57,12 +57,12 @@ class TestOptionDialogs : public QObject {
       Shot(*dialog.ExSetupDlg, "exsetupdlg");
     });
     dialog.ExtendSetupClick();
-    QCOMPARE(dialog.Values().ProxyIP, std::string("192.168.1.1"));  // carried by the options dialog
+    QCOMPARE(dialog.Values().Proxy.ProxyIP, std::string("192.168.1.1"));  // carried by the options dialog
     // The caller takes Values() only on OK; a Cancel leaves the settings as they were.
 
     AnswerNextDialog(dialog.ExSetupDlg, false, [&] { dialog.ExSetupDlg->sProxyIP->setText("x"); });
     dialog.ExtendSetupClick();
-    QCOMPARE(dialog.Values().ProxyIP, std::string("192.168.1.1"));
+    QCOMPARE(dialog.Values().Proxy.ProxyIP, std::string("192.168.1.1"));
 
     // A skin that is gone selects the first.
     v.SkinName = "gone";

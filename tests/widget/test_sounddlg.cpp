@@ -346,7 +346,7 @@ class TestSoundDlg : public QObject {
     auto d = Dialog();
     QImage panel(400, 200, QImage::Format_RGB32);
     panel.fill(QColor(0xF3, 0xE6, 0xC8));
-    if (qEnvironmentVariableIsSet("KRONWEL_SOUND_DIALOG_PANEL")) d->SetPanelPicture(panel);
+    if (qEnvironmentVariableIsSet("KRONWEL_SOUND_DIALOG_PANEL")) d->SetPanelPicture(QPixmap::fromImage(panel));
     d->Load(infos);
     if (qEnvironmentVariableIsSet("KRONWEL_SOUND_DIALOG_OFF")) d->Label8Click();
     d->move(20, 20);

@@ -45,7 +45,7 @@ class TestTimeAdjustDlg : public QObject {
                       .globalBalloon = true,
                       .playSoundEvent = [this](int32_t e) { sounds_.push_back(e); },
                       .pcNow = [this] { return clock_.Now(); }},
-        lastUpdate_, QImage(QStringLiteral(KRONWEL_DATA "/skins/standard/panel.jpg")));
+        lastUpdate_, QPixmap(QStringLiteral(KRONWEL_DATA "/skins/standard/panel.jpg")));
   }
   static void Press(QSpinBox* box, Qt::Key key) {
     box->setFocus();

@@ -1,4 +1,4 @@
-// The button row that closes the clock's dialogs.
+// The buttons that close the clock's dialogs.
 #pragma once
 
 #include <QString>
@@ -9,8 +9,16 @@ class QPushButton;
 
 namespace kw {
 
+struct OkCancelButtons {
+  QPushButton* ok;
+  QPushButton* cancel;
+};
+
 // Makes the default button okText ("OKBtn", accepts) and "キャンセル" ("CancelBtn", rejects)
-// for dialog, and returns them right-aligned in a row for its layout.
+// as children of dialog, for dialogs that place their controls by hand.
+OkCancelButtons MakeOkCancel(QDialog* dialog, const QString& okText = QStringLiteral("OK"));
+
+// The same buttons, right-aligned in a row for the dialog's layout.
 QHBoxLayout* OkCancelRow(QDialog* dialog, QPushButton*& ok, QPushButton*& cancel,
                          const QString& okText = QStringLiteral("OK"));
 

@@ -8,6 +8,9 @@ namespace kw {
 
 constexpr int kMaxAlarmRecords = 128;
 
+// A game minute or hour that has not been evaluated yet: the next pass compares nothing.
+inline constexpr int32_t kNotEvaluated = 99;
+
 struct AList {
   int32_t Server = 0;  // 0..ServerCount-1; ServerCount (or more): the game client's server
   int32_t Week = 7;    // game weekday 0..6; 7 every day
@@ -15,7 +18,7 @@ struct AList {
   int32_t M = 0;
   bool DlgPop = false;  // announce with the alarm popup, else with a balloon
   bool ReSet = false;   // repeat; a one-shot alarm switches itself off when it fires
-  int32_t LastMinute = 99;  // game minute last evaluated; 99 none (not stored)
+  int32_t LastMinute = kNotEvaluated;  // game minute last evaluated (not stored)
   std::string Caption;
   int32_t PreCall = 0;  // pre-notice choice 0..7
   std::string mySound;

@@ -1,4 +1,4 @@
-#include "clock/window/u_dialogbuttons.h"
+#include "clock/widgets/u_dialogbuttons.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -6,14 +6,21 @@
 
 namespace kw {
 
-QHBoxLayout* OkCancelRow(QDialog* dialog, QPushButton*& ok, QPushButton*& cancel, const QString& okText) {
-  ok = new QPushButton(okText);
+OkCancelButtons MakeOkCancel(QDialog* dialog, const QString& okText) {
+  auto* ok = new QPushButton(okText, dialog);
   ok->setObjectName(QStringLiteral("OKBtn"));
   ok->setDefault(true);
-  cancel = new QPushButton(QStringLiteral("キャンセル"));
+  auto* cancel = new QPushButton(QStringLiteral("キャンセル"), dialog);
   cancel->setObjectName(QStringLiteral("CancelBtn"));
   QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
   QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+  return {ok, cancel};
+}
+
+QHBoxLayout* OkCancelRow(QDialog* dialog, QPushButton*& ok, QPushButton*& cancel, const QString& okText) {
+  const OkCancelButtons buttons = MakeOkCancel(dialog, okText);
+  ok = buttons.ok;
+  cancel = buttons.cancel;
   auto* row = new QHBoxLayout;
   row->addStretch(1);
   row->addWidget(ok);

@@ -8,9 +8,12 @@ namespace kw {
 
 class TPanelDialog : public QDialog {
  public:
-  // tiles: how many copies of the picture lie one under the other (tall dialogs take two).
-  TPanelDialog(QWidget* parent, const QPixmap& panel, int tiles = 1)
+  // The picture lies in 400 x 200 tiles, one under the other: tall dialogs take two or three.
+  explicit TPanelDialog(QWidget* parent, const QPixmap& panel = {}, int tiles = 1)
       : QDialog(parent), panel_(panel), tiles_(tiles) {}
+
+  // The skin's panel picture; a null picture leaves the dialog's own background.
+  void SetPanelPicture(const QPixmap& panel);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -1,4 +1,4 @@
-#include "clock/window/u_appicon.h"
+#include "clock/widgets/u_appicon.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,0 +1,63 @@
+// The clock window's tick: every 100 ms the ticker runs its duties, and these are the ones the
+// window does itself (the face, the tray after a resume, the fade, the server status, staying
+// on top).
+#include <QTimer>
+
+#include "clock/engine/u_orvtime.h"
+#include "clock/face/u_face.h"
+#include "clock/sound/u_soundeffect.h"
+#include "clock/window/f_coreform.h"
+#include "clock/window/u_look.h"
+#include "platform/qt_tray.h"
+
+namespace kw {
+
+void TCoreForm::DrawTimerTimer() {
+  Ticker.DrawTimerTimer(OrvTime->CurrentTime(), clock_.Now());
+  ReleaseIdleSoundDevice();
+}
+
+int32_t TCoreForm::MaintenanceState() { return OrvTime->MaintenanceState(); }
+
+void TCoreForm::RefreshFace() {
+  if (!face_) return;
+  const bool drawn = face_->RefreshFace();
+  const bool visibilityChanged = UpdateAutoHide();
+  if (drawn || visibilityChanged) ShowBackBuffer(true);
+}
+
+// Registers the tray icon anew once the desktop has settled after a resume, then applies the
+// look again. Timers rather than sleeps keep the window responsive meanwhile.
+void TCoreForm::ReRegisterTray() {
+  QTimer::singleShot(5000, this, [this] {
+    if (!OrvTime) return;
+    TrayIcon->SetVisible(false);
+    QTimer::singleShot(2000, this, [this] {
+      if (!OrvTime) return;
+      TrayIcon->SetVisible(true);
+      QTimer::singleShot(1000, this, [this] {
+        if (OrvTime) ApplyLook();
+      });
+    });
+  });
+}
+
+void TCoreForm::FadeStep() {
+  const int alpha = static_cast<int>(windowOpacity() * 255 + 0.5);
+  const int next = NextFadeAlpha(alpha, AppInfos.FAlpha);
+  if (next != alpha) setWindowOpacity(next / 255.0);
+}
+
+const TServersStatus& TCoreForm::ServersStatus() { return OrvTime->ServersStatus; }
+
+bool TCoreForm::IsServerDown(int32_t i) { return OrvTime->IsServerDown(i); }
+
+void TCoreForm::FetchServersStatus() { OrvTime->FetchServersStatus(); }
+
+void TCoreForm::ReassertTopmost() {
+  const TopmostStep step = ReassertTopmostStep(OrvTime->CurrentTime(), TopmostHoldUntil, AppInfos.FAlwaysTop, TimeCalcVisible());
+  TopmostHoldUntil = step.holdUntil;
+  if (step.reassert && isVisible()) raise();
+}
+
+}  // namespace kw
