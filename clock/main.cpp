@@ -2,6 +2,7 @@
 #include <QThread>
 #include <memory>
 
+#include "clock/widgets/u_tooltips.h"
 #include "clock/window/f_coreform.h"
 #include "common/clock.h"
 #include "platform/endpoints.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
   app.setApplicationName(QStringLiteral("Kronwel"));
   app.setApplicationVersion(QStringLiteral(KRONWEL_VERSION));
   kw::InstallJapaneseTranslations(app);
+  kw::InstallToolTipTiming(app);
   app.setQuitOnLastWindowClosed(false);
   // Installed first, so that a SIGTERM during start-up still closes through the close sequence.
   kw::TerminationSignals termination;

@@ -1,10 +1,12 @@
 #include "platform/qt_tray.h"
 
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 namespace kw {
 
 namespace {
+
 
 QString FromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -59,12 +61,16 @@ void QtTray::SetTip(std::string_view tip) {
 void QtTray::SetVisible(bool visible) {
   visible_ = visible;
   if (visible ? EnsureIcon() : icon_ != nullptr) icon_->setVisible(visible);
-  // A notice given while the icon was still hidden (during start-up) is shown now.
-  if (visible && pending_.has_value()) {
-    const Pending p = *pending_;
-    pending_.reset();
-    ShowBalloon(p.kind, p.title, p.text, p.timeoutMs);
-  }
+  // Notices given while the icon was still hidden (during start-up) are shown now.
+  if (visible) ShowNextHeld();
+}
+
+void QtTray::ShowNextHeld() {
+  if (held_.empty() || !visible_) return;
+  const Pending p = held_.front();
+  held_.pop_front();
+  ShowBalloon(p.kind, p.title, p.text, p.timeoutMs);
+  if (!held_.empty()) QTimer::singleShot(kHeldNoticeMs, this, &QtTray::ShowNextHeld);
 }
 
 void QtTray::ShowBalloon(BalloonKind kind, std::string_view title, std::string_view text,
@@ -72,7 +78,7 @@ void QtTray::ShowBalloon(BalloonKind kind, std::string_view title, std::string_v
   // Kept as given: a click is reported with the title the program chose.
   lastBalloonTitle_ = FromUtf8(title);
   if (!visible_) {
-    pending_ = Pending{kind, std::string(title), std::string(text), timeoutMs};
+    held_.push_back(Pending{kind, std::string(title), std::string(text), timeoutMs});
     return;
   }
   if (!EnsureIcon()) return;

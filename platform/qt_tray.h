@@ -4,7 +4,7 @@
 #include <QIcon>
 #include <QObject>
 #include <QString>
-#include <optional>
+#include <deque>
 #include <string>
 
 #include "platform/tray.h"
@@ -26,6 +26,12 @@ class QtTray : public QObject, public Tray {
 
   QString LastBalloonTitle() const { return lastBalloonTitle_; }
 
+  // How long a notice that was held back while the icon was hidden stays before the next held
+  // one replaces it.
+  static constexpr int kHeldNoticeMs = 5000;
+  // Until the last notice held back comes on screen (0 when none waits).
+  int MsUntilLastHeldShows() const { return static_cast<int>(held_.size()) * kHeldNoticeMs; }
+
  signals:
   // Left or right click on the icon.
   void clicked();
@@ -41,13 +47,17 @@ class QtTray : public QObject, public Tray {
   QString tip_;
   bool visible_ = false;
   QString lastBalloonTitle_;
-  // The latest balloon asked for while the icon was hidden.
+  // Shows the first notice held back, and the next one after it has had its time.
+  void ShowNextHeld();
+
+  // The balloons asked for while the icon was hidden, in order: shown one after another once
+  // it shows, so none replaces another unseen.
   struct Pending {
     BalloonKind kind;
     std::string title, text;
     int timeoutMs;
   };
-  std::optional<Pending> pending_;
+  std::deque<Pending> held_;
 };
 
 }  // namespace kw

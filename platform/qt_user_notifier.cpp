@@ -22,6 +22,9 @@ QMessageBox::StandardButton Show(QWidget* parent, std::string_view text, NoticeK
     case NoticeKind::Confirmation: icon = QMessageBox::Question; break;
   }
   QMessageBox box(icon, QStringLiteral("Kronwel"), body, buttons, parent);
+  // Modal to the window it belongs to, so the program's other windows (an alarm's popup)
+  // still take clicks; without one, to the whole program.
+  if (parent) box.setWindowModality(Qt::WindowModal);
   // Plain text: a message that happens to contain "<" must not turn into markup.
   box.setTextFormat(Qt::PlainText);
   return static_cast<QMessageBox::StandardButton>(box.exec());

@@ -10,6 +10,7 @@
 
 #include "clock/alarms/u_alarmedit.h"
 #include "clock/widgets/u_dialogbuttons.h"
+#include "clock/widgets/u_windowmodal.h"
 #include "platform/user_notifier.h"
 
 namespace kw {
@@ -18,6 +19,7 @@ TAlarmRegDlg::TAlarmRegDlg(QWidget* parent, int32_t week, int32_t hour, int32_t 
   setObjectName(QStringLiteral("AlarmRegDlg"));
   setWindowTitle(QStringLiteral("クエスト時刻のアラーム登録"));
   setWindowFlag(Qt::WindowStaysOnTopHint);
+  MakeWindowModal(*this);
 
   Label3 = new QLabel(QString::fromStdString(QuickRegisterLabel(week, hour, minute)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
   Label3->setObjectName(QStringLiteral("Label3"));

@@ -16,6 +16,7 @@
 #include "clock/tools/f_realtoorvdlg.h"
 #include "clock/widgets/u_dialogbuttons.h"
 #include "clock/widgets/u_qtext.h"
+#include "clock/widgets/u_windowmodal.h"
 
 namespace kw {
 
@@ -166,6 +167,7 @@ TAlarmSetupDlg::TAlarmSetupDlg(QWidget* parent, const AlarmEditorEnv& env)
                                       "全ての対応形式(*.wav *.mp3 *.kws)"));
     dialog.selectNameFilter(QStringLiteral("全ての対応形式(*.wav *.mp3 *.kws)"));
     dialog.setFileMode(QFileDialog::ExistingFile);
+    MakeWindowModal(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
     return dialog.selectedFiles().first();
   };

@@ -95,12 +95,16 @@ void TPopupBase::ShowPopup() {
 
 void TPopupBase::Button1Click() {
   if (env_.stopSound) env_.stopSound();
+  Dismiss();
+  if (foreground_ && env_.foreground) env_.foreground->Activate(foreground_);
+  foreground_ = 0;
+}
+
+void TPopupBase::Dismiss() {
   Timer1->stop();
   dragging_ = false;
   if (isVisible()) StorePosition();
   hide();
-  if (foreground_ && env_.foreground) env_.foreground->Activate(foreground_);
-  foreground_ = 0;
 }
 
 void TPopupBase::Timer1Timer() {

@@ -56,6 +56,8 @@ class TPopupBase : public QWidget {
   // Acknowledge: the sound stops, the popup hides and the window that had the focus before
   // gets it back.
   void Button1Click();
+  // Hides the popup, keeping its place (the clock is closing).
+  void Dismiss();
   // One step of the popup's timer: counting, fading and closing itself.
   void Timer1Timer();
 

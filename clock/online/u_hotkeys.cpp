@@ -34,6 +34,15 @@ void SetHotkeyPair(TAppInfos& infos, int pair, HotkeyPair value) {
   infos.*kPairs[pair - 1].flags = value.flags;
 }
 
+bool HotkeyTakesTypingKey(HotkeyPair pair) {
+  if (pair.flags & (kModAlt | kModControl)) return false;
+  const uint16_t k = pair.key;
+  const auto in = [k](uint16_t first, uint16_t last) { return k >= first && k <= last; };
+  return in('A', 'Z') || in('0', '9') || in(0x60, 0x6F) /* keypad */ || in(0xBA, 0xC0) || in(0xDB, 0xDF) ||
+         k == 0xE2 /* punctuation */ || k == 0x08 /* Backspace */ || k == 0x09 /* Tab */ || k == 0x0D /* Return */ ||
+         k == 0x1B /* Escape */ || k == 0x20 /* Space */ || in(0x25, 0x28) /* arrows */ || k == 0x2E /* Delete */;
+}
+
 int FindHotkeyPair(const TAppInfos& infos, uint16_t flags, uint16_t key) {
   const auto pairs = HotkeyPairs(infos);
   for (int i = 0; i < kHotkeyCount; ++i)
@@ -49,7 +58,11 @@ void RegisterAllHotkeys(GlobalHotkeys& hotkeys, const TAppInfos& infos, LogSink&
   const auto pairs = HotkeyPairs(infos);
   for (int id = 1; id <= kHotkeyCount; ++id) {
     const HotkeyPair& p = pairs[id - 1];
-    if (p.flags != 0 || p.key != 0) {
+    if (HotkeyTakesTypingKey(p)) {
+      log.WriteLog(">Global HotKey " + std::to_string(id) + " not registered: without Alt or Ctrl it would take a typing key (" +
+                   std::to_string(p.key) + ") from every program\r");
+      hotkeys.Unregister(id);
+    } else if (p.flags != 0 || p.key != 0) {
       log.WriteLog(":Registing Global HotKey " + std::to_string(id) + ", Shift=" + std::to_string(p.flags) +
                    ", Key=" + std::to_string(p.key) + ", " + "\r");
       hotkeys.Register(id, p.flags, p.key);

@@ -25,11 +25,18 @@ struct HotkeyPair {
 std::array<HotkeyPair, kHotkeyCount> HotkeyPairs(const TAppInfos& infos);
 void SetHotkeyPair(TAppInfos& infos, int pair, HotkeyPair value);
 
+// A combination without Alt or Ctrl on a key that programs type with (letters, digits, the
+// keypad, punctuation, Backspace, Delete, Tab, Return, Space, Escape, the arrows): grabbed for
+// the whole desktop, it would take that key from every other program, so it is never
+// registered.
+bool HotkeyTakesTypingKey(HotkeyPair pair);
+
 // The first pair (1..6) set to these flags and key; 0 when none is.
 int FindHotkeyPair(const TAppInfos& infos, uint16_t flags, uint16_t key);
 
-// Registers pair N under id N, logging each; a pair with both values 0 is unregistered.
-// Without a desktop that can do hotkeys it says so in the log, once.
+// Registers pair N under id N, logging each; a pair with both values 0, or one that would take
+// a typing key, is unregistered. Without a desktop that can do hotkeys it says so in the log,
+// once.
 void RegisterAllHotkeys(GlobalHotkeys& hotkeys, const TAppInfos& infos, LogSink& log);
 void UnregisterAllHotkeys(GlobalHotkeys& hotkeys, LogSink& log);
 

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "clock/options/u_aboutinfo.h"
+#include "clock/widgets/u_windowplace.h"
 #include "common/ini_file.h"
 #include "platform/os_name.h"
 #include "platform/user_notifier.h"
@@ -50,6 +51,7 @@ TAboutBox::TAboutBox(QWidget* parent, AboutEnv env, const QPixmap& panel, const 
     : TPanelDialog(parent, panel), env_(std::move(env)) {
   setWindowTitle(QStringLiteral("バージョン情報"));
   setFixedSize(273, 195);
+  CentreOnScreen(*this);
   QFont base(QStringLiteral("ＭＳ Ｐゴシック"));
   base.setPixelSize(12);
   setFont(base);

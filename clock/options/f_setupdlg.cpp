@@ -14,6 +14,8 @@
 
 #include "clock/widgets/u_dialogbuttons.h"
 #include "clock/widgets/u_qtext.h"
+#include "clock/widgets/u_windowplace.h"
+#include "clock/widgets/u_windowmodal.h"
 
 namespace kw {
 namespace {
@@ -44,6 +46,7 @@ QLabel* Label(QWidget* parent, const char* text, QWidget* buddy) {
 TExSetupDlg::TExSetupDlg(QWidget* parent, const QPixmap& panel) : TPanelDialog(parent, panel) {
   setWindowTitle(QStringLiteral("高度な設定"));
   setFixedSize(400, 236);
+  CentreOnScreen(*this);
   sProxyEnabled = Box(this, "HTTP通信にプロキシを使用する",
                       "http通信を行う際、プロキシを経由する必要がある場合はチェックを入れて下さい");
   sProxyIP = Field(this, "プロキシサーバのIPアドレスを指定します");
@@ -115,9 +118,12 @@ void TExSetupDlg::Collect(SetupValues& v) const {
 
 void TExSetupDlg::Button1Click() {
   const QString start = QFileInfo(sOrvCPath->text()).path();
-  const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Orvクライアントの場所"), start + "/Orvane.exe",
-                                                    QStringLiteral("Orvane Client (Orvane.exe)"));
-  if (!file.isEmpty()) sOrvCPath->setText(file);
+  QFileDialog dialog(this, QStringLiteral("Orvクライアントの場所"), start + "/Orvane.exe",
+                     QStringLiteral("Orvane Client (Orvane.exe)"));
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  MakeWindowModal(dialog);
+  if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+    sOrvCPath->setText(dialog.selectedFiles().first());
 }
 
 TSetupDlg::TSetupDlg(QWidget* parent, const QPixmap& panel, SetupValues values, std::vector<std::string> skins,
@@ -129,6 +135,7 @@ TSetupDlg::TSetupDlg(QWidget* parent, const QPixmap& panel, SetupValues values, 
       editHotkeys_(std::move(editHotkeys)) {
   setWindowTitle(QStringLiteral("動作の設定"));
   setFixedSize(400, 200);
+  CentreOnScreen(*this);
   sStartupSync = Box(this, "起動したときに時計を合わせる", "Kronwel を起動した時に時計合わせを行います");
   sAutoSync = Box(this, "定期的に時計を合わせる",
                   "右で指定する間隔で、時計サーバに問い合わせ（自動時計合わせ）を行います");

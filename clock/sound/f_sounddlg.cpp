@@ -15,6 +15,7 @@
 #include "clock/sound/u_soundeffect.h"
 #include "clock/widgets/u_dialogbuttons.h"
 #include "clock/widgets/u_qtext.h"
+#include "clock/widgets/u_windowmodal.h"
 #include "platform/user_notifier.h"
 
 namespace kw {
@@ -60,6 +61,7 @@ QPushButton* SmallButton(const char* text, const QString& name, const char* hint
 
 QString AskFileNameWithDialog(QWidget* parent, const TSESetupDlg::FileRequest& request) {
   QFileDialog dialog(parent, request.title, request.folder, request.filter);
+  MakeWindowModal(dialog);
   if (!request.selectedFilter.isEmpty()) dialog.selectNameFilter(request.selectedFilter);
   if (!request.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(request.defaultSuffix);
   if (request.kind == TSESetupDlg::FileRequest::Save) {

@@ -9,6 +9,7 @@
 #include "clock/tools/u_landlist.h"
 #include "clock/widgets/u_dialogbuttons.h"
 #include "clock/widgets/u_formtext.h"
+#include "clock/widgets/u_windowmodal.h"
 
 namespace kw {
 namespace {
@@ -30,6 +31,7 @@ THouseCoinDlg::THouseCoinDlg(QWidget* parent) : QDialog(parent) {
   setWindowTitle(Q("土地利用期限延長ダイアログ"));
   // A fixed-size dialog: a title and a close box, nothing to maximise.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  MakeWindowModal(*this);
   setFixedSize(313, 214);
 
   PlacedLabel(this, "土地利用期限アラームを延長します。", 8, 6, 297, 16);

@@ -13,6 +13,7 @@
 
 #include "clock/tools/u_realtoorv.h"
 #include "clock/widgets/u_dialogbuttons.h"
+#include "clock/widgets/u_windowmodal.h"
 
 namespace kw {
 
@@ -20,6 +21,7 @@ TRealToOrv::TRealToOrv(QWidget* parent, std::function<TDateTime()> currentTime)
     : QDialog(parent), currentTime_(std::move(currentTime)) {
   setObjectName(QStringLiteral("RealToOrv"));
   setWindowTitle(QStringLiteral("現実時間から指定"));
+  MakeWindowModal(*this);
 
   SpeedSelect = new QComboBox;
   SpeedSelect->setObjectName(QStringLiteral("SpeedSelect"));

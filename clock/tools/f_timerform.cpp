@@ -10,6 +10,7 @@
 
 #include "clock/face/abitmap_etcs.h"
 #include "clock/sound/u_soundeffect.h"
+#include "clock/widgets/u_windowplace.h"
 #include "common/ini_file.h"
 #include "common/program_folder.h"
 
@@ -82,6 +83,13 @@ TTimerForm::TTimerForm(std::string programFolder, const Clock& clock, QWidget* p
   connect(bStart, &QPushButton::clicked, this, &TTimerForm::bStartClick);
   connect(bHideForm, &QPushButton::clicked, this, &TTimerForm::bHideFormClick);
 
+  snap_ = new QTimer(this);
+  snap_->setSingleShot(true);
+  snap_->setInterval(150);
+  connect(snap_, &QTimer::timeout, this, [this] {
+    const QPoint snapped = SnapToWorkArea(frameGeometry(), WorkAreaOf(*this));
+    if (snapped != pos()) move(snapped);
+  });
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
   Timer1->setInterval(100);
@@ -227,6 +235,11 @@ void TTimerForm::showEvent(QShowEvent* event) {
   if (centred_) return;
   centred_ = true;
   if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+}
+
+void TTimerForm::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  if (isVisible()) snap_->start();
 }
 
 void TTimerForm::keyPressEvent(QKeyEvent* event) {

@@ -56,6 +56,9 @@ class TTimerForm : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  // The window manager moves the window by its title bar: once it has come to rest near an
+  // edge of the work area, it snaps to that edge.
+  void moveEvent(QMoveEvent* event) override;
 
  private:
   // After every command: buttons, display, and the tick only while it has work.
@@ -66,6 +69,7 @@ class TTimerForm : public QWidget {
   std::string programFolder_;
   TABitmap display_;
   QTimer* Timer1 = nullptr;
+  QTimer* snap_ = nullptr;  // the rest after a move
   bool centred_ = false;
   int lampShowsGame_ = -1;  // the time system the lamps were last drawn for
 };

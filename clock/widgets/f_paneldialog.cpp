@@ -2,11 +2,18 @@
 
 #include <QPainter>
 
+#include "clock/widgets/u_windowmodal.h"
+
 namespace kw {
 
 namespace {
 constexpr int kTileWidth = 400, kTileHeight = 200;
 }  // namespace
+
+TPanelDialog::TPanelDialog(QWidget* parent, const QPixmap& panel, int tiles)
+    : QDialog(parent), panel_(panel), tiles_(tiles) {
+  MakeWindowModal(*this);
+}
 
 void TPanelDialog::SetPanelPicture(const QPixmap& panel) {
   panel_ = panel;

@@ -9,8 +9,8 @@ namespace kw {
 class TPanelDialog : public QDialog {
  public:
   // The picture lies in 400 x 200 tiles, one under the other: tall dialogs take two or three.
-  explicit TPanelDialog(QWidget* parent, const QPixmap& panel = {}, int tiles = 1)
-      : QDialog(parent), panel_(panel), tiles_(tiles) {}
+  // Window-modal to its parent (see u_windowmodal.h).
+  explicit TPanelDialog(QWidget* parent, const QPixmap& panel = {}, int tiles = 1);
 
   // The skin's panel picture; a null picture leaves the dialog's own background.
   void SetPanelPicture(const QPixmap& panel);

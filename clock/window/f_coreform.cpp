@@ -22,7 +22,7 @@
 #include "clock/sound/u_soundeffect.h"
 #include "clock/update/u_configupdate.h"
 #include "clock/widgets/u_appicon.h"
-#include "clock/widgets/u_bringtofront.h"
+#include "clock/widgets/u_windowplace.h"
 #include "clock/window/f_logwindow.h"
 #include "clock/window/u_startupinfo.h"
 #include "common/clock.h"
@@ -64,6 +64,7 @@ TCoreForm::TCoreForm(std::string programFolder, const Clock& clock, Endpoint& ap
   setPalette(palette);
   setAutoFillBackground(false);
   setAttribute(Qt::WA_OpaquePaintEvent);
+  wmStates_ = MakeWindowManagerStates();
   FormCreate();
 }
 
@@ -170,11 +171,22 @@ void TCoreForm::FormCreate() {
   connect(DrawTimer, &QTimer::timeout, this, &TCoreForm::DrawTimerTimer);
 }
 
+// Runs before the window is mapped: its window-manager states are written now, so it never
+// shows in the taskbar, even for a moment.
 void TCoreForm::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (shown_ || noSkin_) return;
-  shown_ = true;
-  FormShow();
+  if (event->spontaneous()) return;
+  ApplyWindowStates();
+  if (!shown_ && !noSkin_) {
+    shown_ = true;
+    FormShow();
+  }
+  mapped_ = true;
+}
+
+void TCoreForm::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  if (!event->spontaneous()) mapped_ = false;
 }
 
 void TCoreForm::FormShow() {
@@ -205,14 +217,27 @@ void TCoreForm::FormShow() {
   WriteLog(":RadioSensor First Update\r");
   UpdateRadioMenu();
   Ticker.RadioCheckTime = OrvTime->CurrentTime();
+  StartAlarmEvaluation();
 
   WriteLog(":Version Check(Online)...\r");
   TUpgradeInfo latest;
   OrvTime->GetUpgradeInfo(latest);
-  if (StartupVersionCheck(latest, KRONWEL_VERSION, *LogForm, *TrayIcon)) Pause(3000);
+  const bool updateNotice = StartupVersionCheck(latest, KRONWEL_VERSION, *LogForm, *TrayIcon);
   TrayIcon->SetTip(std::string("Kronwel (Ver.") + KRONWEL_VERSION + ")");
   WriteLog(":Done\r");
+  if (!updateNotice) {
+    FinishFormShow();
+    return;
+  }
+  // The update notice (after any notice held back before it) stays on screen for 3 seconds
+  // before the start-up goes on; the window keeps painting meanwhile.
+  TrayIcon->SetVisible(true);
+  QTimer::singleShot(TrayIcon->MsUntilLastHeldShows() + 3000, this, [this] {
+    if (!closed_) FinishFormShow();
+  });
+}
 
+void TCoreForm::FinishFormShow() {
   if (AppInfos.AlarmSW) {
     WriteLog("登録された土地の利用期限を確認してます...\r");
     CheckLandDeadlines();
@@ -255,6 +280,11 @@ void TCoreForm::closeEvent(QCloseEvent* event) {
 }
 
 void TCoreForm::FormCloseQuery() {
+  // Nothing of the clock stays on screen while it closes, and a box about a failed save
+  // stands alone.
+  ClosePlayerTools();
+  CloseQuestTable();
+  HidePopups();
   LogForm->FadeIn();
   WriteLog("\003clRed");
   WriteLog("\rおやすみの準備をしています...\r");
@@ -310,6 +340,7 @@ void TCoreForm::RequestRestart() {
 
 void TCoreForm::HandleCommand(const QString& command) {
   if (command == QLatin1String("raise")) {
+    autoHide_.BringUp();
     BringToFront(*this);
   } else if (command == QLatin1String("close")) {
     mExitAppClick();

@@ -25,6 +25,7 @@
 #include "clock/window/u_ticker.h"
 #include "clock/window/u_windowrules.h"
 #include "platform/qt_user_notifier.h"
+#include "platform/window_states.h"
 #include "platform/x11_window_finder.h"
 
 class QAction;
@@ -36,6 +37,7 @@ namespace kw {
 class Clock;
 class Endpoint;
 class GlobalHotkeys;
+class THKSetupDlg;
 class QtTray;
 class TLogForm;
 class TOrvRadi;
@@ -120,8 +122,9 @@ class TCoreForm : public QWidget, private TickDuties {
   void HotkeyArrived(uint16_t modFlags, uint16_t virtualKey);
   // The global hotkey dialog; on OK the new combinations are kept and registered.
   void mHotKeySetupClick();
-  // The hotkey dialog on the six pairs; true on OK.
-  bool EditHotkeys(std::array<HotkeyPair, kHotkeyCount>& keys);
+  // A hotkey dialog, not shown yet: the hotkeys are released from now until it has been
+  // closed once.
+  std::unique_ptr<THKSetupDlg> MakeHotkeyDialog();
   // Rebuilds DirectURLMenu from urllist.cfg; true when it has a top-level item.
   bool BuildDirectURLMenu();
   void OpenDirectURL(QAction* item);
@@ -159,6 +162,7 @@ class TCoreForm : public QWidget, private TickDuties {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -169,6 +173,8 @@ class TCoreForm : public QWidget, private TickDuties {
   // Start-up and close (f_coreform.cpp).
   void FormCreate();
   void FormShow();
+  // The rest of the first showing, after the start-up update notice has had its time.
+  void FinishFormShow();
   void FormCloseQuery();
   AppInfosEnv SettingsEnv();
   // Holds the always-on-top upkeep back while a modal box of the clock is open.
@@ -182,6 +188,14 @@ class TCoreForm : public QWidget, private TickDuties {
   void ApplyLook();
   // The window part of ApplyLook: place, stacking, menu, startup entry, task list.
   void ApplyWindowLook();
+  // Out of the taskbar always, out of the task switcher with TaskHidden, above the others
+  // with FAlwaysTop: written onto the window before it is mapped, asked of the window manager
+  // while it is.
+  WindowStates WantedWindowStates() const;
+  void ApplyWindowStates();
+  // X11 shows every window opaque without a compositing manager: the alpha menu says why, and
+  // the log says it once when the clock asks for semi-transparency.
+  void ExplainOpacity();
   void ConnectMenu();
   // Shows the face's back buffer: the window takes its size, key-coloured pixels see-through.
   void ShowBackBuffer(bool sizeMayChange);
@@ -221,36 +235,45 @@ class TCoreForm : public QWidget, private TickDuties {
   int32_t RadioCheckIntervalSeconds() override;
   void UpdateRadioMenu() override;
 
-  // The quest time table (f_coreform_quests.cpp): made once, at the end of the first
-  // showing; a window of its own, owned by the clock window as its Qt child.
+  // Deletes the clock's modeless windows where their types are complete. They have no Qt
+  // parent, so a modal dialog of the clock does not block them.
+  struct WindowDeleter {
+    void operator()(class TQuestListDlg* form) const;
+    void operator()(class TTimeCalcForm* form) const;
+    void operator()(class TTimerForm* form) const;
+  };
+
+  // The quest time table (f_coreform_quests.cpp): made once, at the end of the first showing,
+  // and closed (keeping its place) first thing at the close.
   void CreateQuestTable();
-  class TQuestListDlg* QuestListDlg = nullptr;
+  void CloseQuestTable();
+  std::unique_ptr<TQuestListDlg, WindowDeleter> QuestListDlg;
 
   // Alarm firing (f_coreform_firing.cpp): the evaluation with its announcer, the four popups
   // and the focus memory they share.
   struct Firing;
-  // At the first showing, once the settings are loaded: the popups take their stored places
-  // and the evaluation starts counting.
+  // At the first showing, once the settings are loaded: the popups take their stored places.
   void StartFiring();
+  // After the start-up synchronisation, so a corrected clock announces nothing it passed
+  // over: the evaluation starts counting from now.
+  void StartAlarmEvaluation();
   void CheckLandDeadlines() override;
   void CheckAlarms() override;
   void CheckChaosAlarms() override;
   void MaintenanceAlert(int32_t oldState, int32_t newState) override;
+  // Takes the popups off the screen at the close; they keep their places.
+  void HidePopups();
   static void DeleteFiring(Firing* firing);
   std::unique_ptr<Firing, void (*)(Firing*)> firing_{nullptr, &TCoreForm::DeleteFiring};
 
   // Player tools (f_coreform_tools.cpp): the converter and the mini timer (hidden), and the
-  // face's timer icon.
+  // face's timer icon; at the close both leave the screen, the timer keeping its settings.
   void CreatePlayerTools();
+  void ClosePlayerTools();
   // The clock does not push itself over the converter while that is open.
   bool TimeCalcVisible() const;
-  // Frees the tool windows where their types are complete.
-  struct PlayerToolDeleter {
-    void operator()(class TTimeCalcForm* form) const;
-    void operator()(class TTimerForm* form) const;
-  };
-  std::unique_ptr<TTimeCalcForm, PlayerToolDeleter> TimeCalcForm;
-  std::unique_ptr<TTimerForm, PlayerToolDeleter> TimerForm;
+  std::unique_ptr<TTimeCalcForm, WindowDeleter> TimeCalcForm;
+  std::unique_ptr<TTimerForm, WindowDeleter> TimerForm;
 
   std::string programFolder_;
   const Clock& clock_;
@@ -275,7 +298,10 @@ class TCoreForm : public QWidget, private TickDuties {
   QImage mask_;  // the key-colour mask last given to the window
   std::unique_ptr<TClockMenu> menu_;
   std::unique_ptr<X11WindowFinder> windowFinder_;
-  bool autoHidden_ = false;  // hidden by UpdateAutoHide
+  std::unique_ptr<WindowManagerStates> wmStates_;
+  bool mapped_ = false;  // shown: the window manager has the window
+  bool opacityNoticeGiven_ = false;
+  AutoHideState autoHide_;
   bool dragging_ = false;
   QPoint pressPos_;  // where the left button went down, in the window
 };

@@ -72,7 +72,17 @@ void TCoreForm::DeleteFiring(Firing* firing) { delete firing; }
 void TCoreForm::StartFiring() {
   WriteLog(":Alarm Popups Setup\r");
   firing_.reset(new Firing(*this));
-  firing_->Check.Start();
+}
+
+void TCoreForm::StartAlarmEvaluation() {
+  if (firing_) firing_->Check.Start();
+}
+
+void TCoreForm::HidePopups() {
+  if (!firing_) return;
+  for (TPopupBase* popup : std::initializer_list<TPopupBase*>{&firing_->AlarmPop, &firing_->PreAlarmPop,
+                                                             &firing_->ChaosPop, &firing_->HousePop})
+    popup->Dismiss();
 }
 
 void TCoreForm::CheckLandDeadlines() {

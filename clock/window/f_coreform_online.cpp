@@ -3,7 +3,7 @@
 
 #include "clock/engine/u_orvtime.h"
 #include "clock/online/u_orvradisensor.h"
-#include "clock/widgets/u_bringtofront.h"
+#include "clock/widgets/u_windowplace.h"
 #include "clock/window/f_coreform.h"
 #include "clock/window/f_hksetupdlg.h"
 #include "clock/window/f_logwindow.h"
@@ -34,6 +34,7 @@ void TCoreForm::HotkeyArrived(uint16_t modFlags, uint16_t virtualKey) {
   const int pair = FindHotkeyPair(AppInfos, modFlags, virtualKey);
   if (pair == 0 || !OrvTime) return;
   if (pair == 1) {
+    autoHide_.BringUp();
     BringToFront(*this);
     return;
   }
@@ -49,21 +50,15 @@ void TCoreForm::HotkeyArrived(uint16_t modFlags, uint16_t virtualKey) {
   }
 }
 
-bool TCoreForm::EditHotkeys(std::array<HotkeyPair, kHotkeyCount>& keys) {
-  THKSetupDlg dialog([this] { UnregisterAllHotkeys(); }, [this] { RegisterAllHotkeys(); }, PanelPicture(), this);
-  std::array<QKeySequence, kHotkeyCount> shortcuts;
-  for (int i = 0; i < kHotkeyCount; ++i) shortcuts[i] = HotkeyToShortcut(keys[i]);
-  dialog.SetShortcuts(shortcuts);
-  if (dialog.exec() != QDialog::Accepted) return false;
-  const auto chosen = dialog.Shortcuts();
-  for (int i = 0; i < kHotkeyCount; ++i) keys[i] = ShortcutToHotkey(chosen[i]);
-  return true;
+std::unique_ptr<THKSetupDlg> TCoreForm::MakeHotkeyDialog() {
+  return std::make_unique<THKSetupDlg>([this] { UnregisterAllHotkeys(); }, [this] { RegisterAllHotkeys(); },
+                                       PanelPicture(), this, &notifier_);
 }
 
 void TCoreForm::mHotKeySetupClick() {
   const TopmostHold hold = HoldTopmost();
   auto keys = HotkeyPairs(AppInfos);
-  if (EditHotkeys(keys)) {
+  if (MakeHotkeyDialog()->Edit(keys)) {
     for (int i = 0; i < kHotkeyCount; ++i) SetHotkeyPair(AppInfos, i + 1, keys[i]);
     RegisterAllHotkeys();
   }

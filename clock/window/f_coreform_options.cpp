@@ -8,6 +8,7 @@
 #include "clock/options/f_aboutbox.h"
 #include "clock/options/f_setupdlg.h"
 #include "clock/sound/f_sounddlg.h"
+#include "clock/window/f_hksetupdlg.h"
 #include "clock/window/f_coreform.h"
 #include "clock/window/f_logwindow.h"
 #include "platform/url_opener.h"
@@ -16,11 +17,14 @@ namespace kw {
 
 void TCoreForm::mSetupClick() {
   const TopmostHold hold = HoldTopmost();
+  // Made with the options dialog, hidden: the hotkeys stay released while the options are
+  // open, until the hotkey dialog has been closed once.
+  const std::unique_ptr<THKSetupDlg> hotkeys = MakeHotkeyDialog();
   skinCtrl_->ScanSkins();
   std::vector<std::string> skins;
   for (int32_t i = 0; i < skinCtrl_->Count(); ++i) skins.push_back(skinCtrl_->SkinName(i));
   TSetupDlg dialog(this, PanelPicture(), SetupValuesFrom(AppInfos, LogForm->LogViewer), skins,
-                   OrvTime->TimeAdjustOffset, [this](auto& keys) { return EditHotkeys(keys); });
+                   OrvTime->TimeAdjustOffset, [&hotkeys](auto& keys) { return hotkeys->Edit(keys); });
   if (dialog.exec() == QDialog::Accepted) {
     if (ApplySetupValues(dialog.Values(), AppInfos, LogForm->LogViewer)) {
       UpdateRadioMenu();

@@ -57,7 +57,10 @@ void TCoreForm::FetchServersStatus() { OrvTime->FetchServersStatus(); }
 void TCoreForm::ReassertTopmost() {
   const TopmostStep step = ReassertTopmostStep(OrvTime->CurrentTime(), TopmostHoldUntil, AppInfos.FAlwaysTop, TimeCalcVisible());
   TopmostHoldUntil = step.holdUntil;
-  if (step.reassert && isVisible()) raise();
+  if (!step.reassert || !isVisible()) return;
+  raise();
+  // A raise keeps the window on top of its layer only; the state puts it above the others.
+  wmStates_->Request(winId(), WantedWindowStates());
 }
 
 }  // namespace kw

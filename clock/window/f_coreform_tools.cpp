@@ -1,31 +1,29 @@
 // The clock window's player tools: the time converter and the mini timer.
-#include <QCoreApplication>
-
 #include "clock/engine/u_orvtime.h"
 #include "clock/face/u_face.h"
 #include "clock/tools/f_timecalc.h"
 #include "clock/tools/f_timerform.h"
-#include "clock/widgets/u_bringtofront.h"
+#include "clock/widgets/u_windowplace.h"
 #include "clock/window/f_coreform.h"
 
 namespace kw {
 
-void TCoreForm::PlayerToolDeleter::operator()(TTimeCalcForm* form) const { delete form; }
-void TCoreForm::PlayerToolDeleter::operator()(TTimerForm* form) const { delete form; }
+void TCoreForm::WindowDeleter::operator()(TTimeCalcForm* form) const { delete form; }
+void TCoreForm::WindowDeleter::operator()(TTimerForm* form) const { delete form; }
 
 void TCoreForm::CreatePlayerTools() {
   TimeCalcForm.reset(new TTimeCalcForm(*OrvTime, SelectedGameServer(), notifier_));
   TimerForm.reset(new TTimerForm(programFolder_, clock_));
   face_->Hooks.TimerActive = [this] { return TimerForm && TimerForm->IsActive(); };
-  // Both leave the screen with the clock. The timer's keys are written now, before a
-  // restart's new process can read them.
-  connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
-    if (TimerForm) {
-      TimerForm->hide();
-      TimerForm->SaveSettings();
-    }
-    if (TimeCalcForm) TimeCalcForm->hide();
-  });
+}
+
+// The timer's keys are written now, before a restart's new process can read them.
+void TCoreForm::ClosePlayerTools() {
+  if (TimerForm) {
+    TimerForm->hide();
+    TimerForm->SaveSettings();
+  }
+  if (TimeCalcForm) TimeCalcForm->hide();
 }
 
 bool TCoreForm::TimeCalcVisible() const { return TimeCalcForm && TimeCalcForm->isVisible(); }

@@ -13,6 +13,7 @@
 #include "clock/face/u_face.h"
 #include "clock/face/u_skinctrl.h"
 #include "clock/online/u_orvradisensor.h"
+#include "clock/widgets/u_windowplace.h"
 #include "clock/window/f_coreform.h"
 #include "clock/window/f_logwindow.h"
 #include "clock/window/u_windowrules.h"
@@ -115,15 +116,9 @@ void TCoreForm::ApplyWindowLook() {
   move(AppInfos.FLeft, AppInfos.FTop);
   WriteLog(":CoreForm Position X=" + std::to_string(x()) + " Y=" + std::to_string(y()) + " W=" +
            std::to_string(width()) + " H=" + std::to_string(height()) + "\r");
-  // Stacking and the task list are window flags; changing them hides the window for a moment.
-  const Qt::WindowFlags wanted = Qt::FramelessWindowHint | (AppInfos.FAlwaysTop ? Qt::WindowStaysOnTopHint : Qt::WindowFlags()) |
-                                 (AppInfos.TaskHidden ? Qt::Tool : Qt::Window);
-  if (windowFlags() != wanted) {
-    const bool visible = isVisible();
-    setWindowFlags(wanted);
-    if (visible) show();
-  }
+  ApplyWindowStates();
   if (AppInfos.FAlpha >= 100) setWindowOpacity(1.0);
+  ExplainOpacity();
 
   WriteLog(":MainMenu Setup\r");
   if (AppInfos.FServer != kAllServers && AppInfos.FServer != kClientServer &&
@@ -168,10 +163,30 @@ bool TCoreForm::UpdateAutoHide() {
     }
     hide = ShouldHideClock(game, AppInfos.AutoHidden, {x(), y(), width(), height()}, mouseX, mouseY, shift);
   }
-  if (hide == autoHidden_) return false;
-  autoHidden_ = hide;
-  setVisible(!hide);
+  if (!autoHide_.Update(hide)) return false;
+  setVisible(!autoHide_.Hidden());
   return true;
+}
+
+void TCoreForm::ExplainOpacity() {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+  const bool compositor = wmStates_->CompositorRunning();
+  menu_->T1->menuAction()->setToolTip(
+      compositor ? QString()
+                 : QStringLiteral("半透明の表示には、ウィンドウを合成するウィンドウマネージャが必要です（今は動いていないため、不透明で表示されます）"));
+  menu_->D1->setToolTipsVisible(!compositor);
+  if (compositor || AppInfos.FAlpha >= 100 || opacityNoticeGiven_) return;
+  opacityNoticeGiven_ = true;
+  WriteLog(">Semi-transparency needs a compositing window manager: without one the clock stays opaque\r");
+}
+
+WindowStates TCoreForm::WantedWindowStates() const {
+  return {.skipTaskbar = true, .skipPager = AppInfos.TaskHidden, .above = AppInfos.FAlwaysTop};
+}
+
+void TCoreForm::ApplyWindowStates() {
+  if (mapped_) wmStates_->Request(winId(), WantedWindowStates());
+  else wmStates_->SetBeforeMap(winId(), WantedWindowStates());
 }
 
 void TCoreForm::mousePressEvent(QMouseEvent* event) {
@@ -187,7 +202,7 @@ void TCoreForm::mousePressEvent(QMouseEvent* event) {
 
 void TCoreForm::mouseMoveEvent(QMouseEvent* event) {
   if (!dragging_ || AppInfos.PosLock) return;
-  move(event->globalPosition().toPoint() - pressPos_);
+  move(SnapToWorkArea(QRect(event->globalPosition().toPoint() - pressPos_, size()), WorkAreaOf(*this)));
   AppInfos.FLeft = x();
   AppInfos.FTop = y();
 }

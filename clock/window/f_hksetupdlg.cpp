@@ -1,12 +1,16 @@
 #include "clock/window/f_hksetupdlg.h"
 
 #include <QFrame>
+#include <QKeyEvent>
 #include <QKeySequenceEdit>
 #include <QLabel>
 #include <QPushButton>
 
 #include "clock/widgets/u_dialogbuttons.h"
+#include "clock/widgets/u_qtext.h"
+#include "clock/widgets/u_windowplace.h"
 #include "platform/hotkeys.h"
+#include "platform/qt_user_notifier.h"
 #include "platform/virtual_keys.h"
 
 namespace kw {
@@ -39,29 +43,60 @@ HotkeyPair ShortcutToHotkey(const QKeySequence& shortcut) {
   return {QtKeyToVirtualKey(first.key(), first.keyboardModifiers()), ShiftToModFlags(first.keyboardModifiers())};
 }
 
+namespace {
+
+const char* const kLabels[kHotkeyCount] = {
+    "Kronwelをアクティブにする", "手動時計合わせ画面を呼出", "アラーム設定画面を呼出",
+    "Notaluウィンドウを呼出",    "クエストタイムテーブルを呼出", "時間変換計算器を呼出"};
+
+// A hotkey control: Backspace or Delete alone empties it instead of becoming the hotkey.
+class HotKeyEdit final : public QKeySequenceEdit {
+ public:
+  HotKeyEdit(QWidget* parent, std::function<void()> edited) : QKeySequenceEdit(parent), edited_(std::move(edited)) {
+    setClearButtonEnabled(true);
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    const bool bare = (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier |
+                                             Qt::MetaModifier)) == Qt::NoModifier;
+    if (bare && (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete)) {
+      clear();
+      edited_();
+      event->accept();
+      return;
+    }
+    QKeySequenceEdit::keyPressEvent(event);
+  }
+
+ private:
+  std::function<void()> edited_;
+};
+
+}  // namespace
+
 THKSetupDlg::THKSetupDlg(std::function<void()> unregisterAll, std::function<void()> registerAll,
-                         const QPixmap& panelPicture, QWidget* parent)
-    : TPanelDialog(parent, panelPicture), registerAll_(std::move(registerAll)) {
+                         const QPixmap& panelPicture, QWidget* parent, UserNotifier* notifier)
+    : TPanelDialog(parent, panelPicture), registerAll_(std::move(registerAll)), notifier_(notifier) {
   setWindowTitle(QStringLiteral("グローバルホットキーの設定"));
   setFixedSize(400, 200);
   setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+  CentreOnScreen(*this);
 
   auto* panel = new QFrame(this);
   panel->setFrameShape(QFrame::StyledPanel);
   panel->setGeometry(8, 4, 301, 173);
 
-  static const char* const kLabels[kHotkeyCount] = {
-      "Kronwelをアクティブにする", "手動時計合わせ画面を呼出", "アラーム設定画面を呼出",
-      "Notaluウィンドウを呼出",    "クエストタイムテーブルを呼出", "時間変換計算器を呼出"};
   for (int i = 0; i < kHotkeyCount; ++i) {
-    auto* label = new QLabel(QString::fromUtf8(kLabels[i]), this);
+    auto* label = new QLabel(Q(kLabels[i]), this);
     label->move(16, 16 + 28 * i);
-    HotKey[i] = new QKeySequenceEdit(this);
+    HotKey[i] = new HotKeyEdit(this, [this, i] { edited_[i] = true; });
     HotKey[i]->setObjectName(QStringLiteral("HotKey%1").arg(i + 1));
     HotKey[i]->setGeometry(176, 12 + 28 * i, 125, 18);
     // A hotkey is one key combination: recording stops after the first.
-    connect(HotKey[i], &QKeySequenceEdit::keySequenceChanged, HotKey[i], [edit = HotKey[i]](const QKeySequence& s) {
-      if (s.count() > 1) edit->setKeySequence(QKeySequence(s[0]));
+    connect(HotKey[i], &QKeySequenceEdit::keySequenceChanged, this, [this, i](const QKeySequence& s) {
+      edited_[i] = true;
+      if (s.count() > 1) HotKey[i]->setKeySequence(QKeySequence(s[0]));
     });
   }
   auto* note = new QLabel(QStringLiteral("指定のｼｮｰﾄｶｯﾄで Kronwel の機能をいつでも直接呼び出せます。"), this);
@@ -82,6 +117,25 @@ THKSetupDlg::~THKSetupDlg() {
 
 void THKSetupDlg::SetShortcuts(const std::array<QKeySequence, kHotkeyCount>& shortcuts) {
   for (int i = 0; i < kHotkeyCount; ++i) HotKey[i]->setKeySequence(shortcuts[i]);
+  edited_.fill(false);
+}
+
+bool THKSetupDlg::Edit(std::array<HotkeyPair, kHotkeyCount>& keys) {
+  std::array<QKeySequence, kHotkeyCount> shortcuts;
+  for (int i = 0; i < kHotkeyCount; ++i) shortcuts[i] = HotkeyToShortcut(keys[i]);
+  SetShortcuts(shortcuts);
+  if (exec() != QDialog::Accepted) return false;
+  const auto chosen = Shortcuts();
+  for (int i = 0; i < kHotkeyCount; ++i)
+    if (edited_[i]) keys[i] = ShortcutToHotkey(chosen[i]);
+  return true;
+}
+
+int THKSetupDlg::TypingKeyControl() const {
+  const auto shortcuts = Shortcuts();
+  for (int i = 0; i < kHotkeyCount; ++i)
+    if (edited_[i] && HotkeyTakesTypingKey(ShortcutToHotkey(shortcuts[i]))) return i;
+  return -1;
 }
 
 std::array<QKeySequence, kHotkeyCount> THKSetupDlg::Shortcuts() const {
@@ -91,6 +145,18 @@ std::array<QKeySequence, kHotkeyCount> THKSetupDlg::Shortcuts() const {
 }
 
 void THKSetupDlg::done(int result) {
+  if (const int i = TypingKeyControl(); result == QDialog::Accepted && i >= 0) {
+    const std::string text = std::string("「") + kLabels[i] +
+                             "」の組み合わせには Alt か Ctrl を含めて下さい。\r\n"
+                             "文字や数字、Backspace、Enter、矢印などのキーだけでは、ほかのプログラムでそのキーが使えなくなります。";
+    if (notifier_) {
+      notifier_->ShowMessage(text, NoticeKind::Warning);
+    } else {
+      QtUserNotifier(this).ShowMessage(text, NoticeKind::Warning);
+    }
+    HotKey[i]->setFocus();
+    return;
+  }
   QDialog::done(result);
   if (registerAll_) registerAll_();
   registered_ = true;

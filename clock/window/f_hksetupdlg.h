@@ -1,6 +1,8 @@
 // The global hotkey dialog: one shortcut control per hotkey. While the dialog exists the
 // hotkeys are released, so pressing one types it into a control instead of calling the
-// clock; closing the dialog registers them again.
+// clock; closing the dialog registers them again. Backspace or Delete in a control, or its
+// clear button, empties it; OK refuses a combination that would take a typing key from other
+// programs.
 #pragma once
 
 #include <QKeySequence>
@@ -14,6 +16,8 @@
 class QKeySequenceEdit;
 
 namespace kw {
+
+class UserNotifier;
 
 // Modifier flags as kept in kronwel.ini (Alt 1, Ctrl 2, Shift 4) to Qt modifiers and back;
 // other flags and modifiers are dropped (so a Windows-key combination is kept without it).
@@ -30,12 +34,19 @@ class THKSetupDlg : public TPanelDialog {
  public:
   // unregisterAll runs now; registerAll when the dialog closes (or, if it never does, when
   // it goes).
+  // notifier tells why OK was refused (a message box of the dialog's own when null).
   THKSetupDlg(std::function<void()> unregisterAll, std::function<void()> registerAll,
-              const QPixmap& panelPicture = {}, QWidget* parent = nullptr);
+              const QPixmap& panelPicture = {}, QWidget* parent = nullptr, UserNotifier* notifier = nullptr);
   ~THKSetupDlg() override;
 
   void SetShortcuts(const std::array<QKeySequence, kHotkeyCount>& shortcuts);
   std::array<QKeySequence, kHotkeyCount> Shortcuts() const;
+  // Whether the user changed control i since SetShortcuts.
+  bool Edited(int i) const { return edited_[i]; }
+
+  // Runs the dialog on the six pairs; true on OK. A pair the user left alone stays as it
+  // was, even one whose key the dialog cannot show.
+  bool Edit(std::array<HotkeyPair, kHotkeyCount>& keys);
 
   std::array<QKeySequenceEdit*, kHotkeyCount> HotKey{};
 
@@ -43,8 +54,13 @@ class THKSetupDlg : public TPanelDialog {
   void done(int result) override;
 
  private:
+  // The first control whose combination takes a typing key; -1 when none does.
+  int TypingKeyControl() const;
+
   std::function<void()> registerAll_;
+  UserNotifier* notifier_;
   bool registered_ = false;
+  std::array<bool, kHotkeyCount> edited_{};
 };
 
 }  // namespace kw

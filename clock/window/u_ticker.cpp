@@ -19,7 +19,10 @@ void TTicker::DrawTimerTimer(TDateTime now, TDateTime pcNow) {
   duties_.RefreshFace();
 
   // A resume from standby or a jump of the clock.
-  if (std::llabs(ToMs(now) - ToMs(LastTickTime)) / 1000 >= 60) duties_.ReRegisterTray();
+  if (std::llabs(ToMs(now) - ToMs(LastTickTime)) / 1000 >= 60) {
+    duties_.ReRegisterTray();
+    SettleUntil = FromMs(ToMs(now) + kResumeSettleMs);
+  }
   LastTickTime = now;
 
   if (DecodeDateTime(LastSecondPass).second != DecodeDateTime(now).second)
@@ -37,12 +40,13 @@ void TTicker::SecondPass(TDateTime now, TDateTime pcNow, int32_t maintenance) {
     LandCheckTime = now;
   }
   LastSecondPass = now;
+  const bool settling = ToMs(now) < ToMs(SettleUntil);
 
-  if (settings_.AutoSync &&
+  if (!settling && settings_.AutoSync &&
       UnixSeconds(now) - UnixSeconds(settings_.LastSyncTime) > settings_.AutoInterval * 60LL)
     duties_.OrvSync(true);
 
-  if (std::llabs(UnixSeconds(now) - UnixSeconds(RadioCheckTime)) > duties_.RadioCheckIntervalSeconds()) {
+  if (!settling && std::llabs(UnixSeconds(now) - UnixSeconds(RadioCheckTime)) > duties_.RadioCheckIntervalSeconds()) {
     duties_.UpdateRadioMenu();
     RadioCheckTime = LastSecondPass;
   }
@@ -51,7 +55,7 @@ void TTicker::SecondPass(TDateTime now, TDateTime pcNow, int32_t maintenance) {
   duties_.CheckChaosAlarms();
 
   const DateTimeParts pc = DecodeDateTime(pcNow);
-  if (pc.second == StatusPollSecond) PollServersStatus(pc.minute, maintenance);
+  if (!settling && pc.second == StatusPollSecond) PollServersStatus(pc.minute, maintenance);
 }
 
 void TTicker::PollServersStatus(int minute, int32_t maintenance) {

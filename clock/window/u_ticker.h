@@ -19,7 +19,7 @@ class TickDuties {
   virtual int32_t MaintenanceState() = 0;
   virtual void RefreshFace() = 0;
   // After a resume or a jump of the clock: the tray icon is registered anew and the look
-  // applied again.
+  // applied again, within kResumeSettleMs.
   virtual void ReRegisterTray() = 0;
   virtual void CheckLandDeadlines() = 0;
   virtual void OrvSync(bool silent) = 0;
@@ -35,6 +35,11 @@ class TickDuties {
   virtual void FadeStep() = 0;
   virtual void MaintenanceAlert(int32_t oldState, int32_t newState) = 0;
 };
+
+// How long the desktop and the network are given to settle after a resume or a jump of the
+// clock: the tray icon is registered anew and the look applied within this time, and the
+// network duties wait until it is over.
+inline constexpr int64_t kResumeSettleMs = 8000;
 
 class TTicker {
  public:
@@ -52,6 +57,9 @@ class TTicker {
   TDateTime RadioCheckTime = 0;
   int32_t StatusPollSecond = 10;  // 10..19
   int32_t LastMaintenanceState = 0;
+  // Until then the network duties (synchronisation, radio scan, status poll) wait: set by a
+  // resume or a jump of the clock.
+  TDateTime SettleUntil = 0;
 
  private:
   void SecondPass(TDateTime now, TDateTime pcNow, int32_t maintenance);

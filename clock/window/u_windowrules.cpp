@@ -35,6 +35,21 @@ bool ShouldHideClock(bool gameRunning, bool autoHidden, const ScreenRect& w, int
   return autoHidden && near && !shiftHeld;
 }
 
+bool AutoHideState::Update(bool hide) {
+  if (held_) {
+    if (hide) return false;
+    held_ = false;
+  }
+  if (hide == hidden_) return false;
+  hidden_ = hide;
+  return true;
+}
+
+void AutoHideState::BringUp() {
+  hidden_ = false;
+  held_ = true;
+}
+
 TopmostStep ReassertTopmostStep(TDateTime now, TDateTime holdUntil, bool alwaysTop, bool converterVisible) {
   if (!(ToMs(now) > ToMs(holdUntil))) return {holdUntil, false};
   return {FromMs(ToMs(now) + 1000), alwaysTop && !converterVisible};

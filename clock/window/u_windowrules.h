@@ -30,6 +30,22 @@ KeptPosition KeepOnMonitor(int fLeft, int fTop, int width, int height, const Scr
 bool ShouldHideClock(bool gameRunning, bool autoHidden, const ScreenRect& window, int mouseX, int mouseY,
                      bool shiftHeld);
 
+// Whether the clock is hidden by the hiding rule above. Brought up by the user (a second
+// start, hotkey 1) it stays visible while the rule still says hide, and hides again once the
+// rule has let it go and says hide anew.
+class AutoHideState {
+ public:
+  // The rule's verdict of this tick; true when the window's visibility changes.
+  bool Update(bool hide);
+  // The user brought the clock up.
+  void BringUp();
+  bool Hidden() const { return hidden_; }
+
+ private:
+  bool hidden_ = false;
+  bool held_ = false;  // brought up while the rule said hide
+};
+
 // The always-on-top upkeep: when now is past holdUntil, the hold moves one second on and the
 // window goes on top again if it should.
 struct TopmostStep {

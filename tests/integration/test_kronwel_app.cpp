@@ -369,22 +369,28 @@ TEST_F(KronwelApp, TheUpdateBalloonLeadsToTheDownloadPage) {
       << "no balloon; windows: " << ::testing::PrintToString(KronwelWindows()) << "\n" << test::ReadFile(home + "/debug.log");
   // On a busy machine the balloon may still be moving into place or not yet taking clicks, so
   // a balloon that stays is clicked again, but only while it is the window under the pointer:
-  // the box that comes may open where the balloon was.
+  // the box that comes may open where the balloon was. The middle of the balloon is clicked:
+  // its arrow toward the tray icon leaves a corner of the window see-through.
   const auto clickBalloon = [&] {
     const auto b = test::WindowGeometry(balloon);
     if (!b) return;
-    const std::string under = test::CommandOutput("xdotool mousemove " + std::to_string(b->x + 20) + " " +
-                                                  std::to_string(b->y + 15) + " getmouselocation --shell | grep WINDOW=");
+    const std::string under = test::CommandOutput("xdotool mousemove " + std::to_string(b->x + b->width / 2) + " " +
+                                                  std::to_string(b->y + b->height / 2) +
+                                                  " getmouselocation --shell | grep WINDOW=");
     if (under == "WINDOW=" + balloon) test::CommandOutput("xdotool click 1");
   };
   clickBalloon();
   // The balloon goes and the question about the download page comes, a box with OK and Cancel.
+  // The notice of the start-up synchronisation, held back until the tray icon shows, may come
+  // first: a click on it does nothing, and the update notice follows in a new balloon.
   QElapsedTimer sinceClick;
   sinceClick.start();
   std::string box;
   ASSERT_TRUE(WaitFor([&] {
     if (!(box = windowOfType("DIALOG")).empty()) return true;
-    if (windowOfType("TOOLTIP") == balloon && sinceClick.elapsed() > 3000) {
+    const std::string shown = windowOfType("TOOLTIP");
+    if (!shown.empty() && (shown != balloon || sinceClick.elapsed() > 3000)) {
+      balloon = shown;
       clickBalloon();
       sinceClick.restart();
     }

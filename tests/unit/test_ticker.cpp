@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,7 +64,13 @@ class TickerTest : public ::testing::Test {
     ticker.LandCheckTime = start;
     ticker.StatusPollSecond = 15;
   }
-  void Tick(TDateTime now) { ticker.DrawTimerTimer(now, now); }
+  // A tick of a clock that has been ticking every 100 ms up to now.
+  void Tick(TDateTime now, std::optional<TDateTime> pcNow = {}) {
+    ticker.LastTickTime = FromMs(ToMs(now) - 100);
+    ticker.DrawTimerTimer(now, pcNow.value_or(now));
+  }
+  // A tick after a resume from standby or a jump of the clock.
+  void Jump(TDateTime now) { ticker.DrawTimerTimer(now, now); }
 
   const TDateTime start = At(2026, 12, 11, 12, 0, 0);
   RecordingDuties duties;
@@ -91,15 +98,31 @@ TEST_F(TickerTest, OncePerSecondGateComparesOnlyTheSecondsField) {
 }
 
 TEST_F(TickerTest, ResumeDetection) {
-  Tick(At(2026, 12, 11, 12, 0, 59, 900));  // 59.9 s: still the same session
+  Jump(At(2026, 12, 11, 12, 0, 59, 900));  // 59.9 s: still the same session
   EXPECT_EQ(duties.Count("ReRegisterTray"), 0);
-  Tick(At(2026, 12, 11, 13, 1, 0));        // an hour later
+  Jump(At(2026, 12, 11, 13, 1, 0));        // an hour later
   EXPECT_EQ(duties.Count("ReRegisterTray"), 1);
-  Tick(At(2026, 12, 11, 12, 1, 1));        // the clock set back by an hour
+  Jump(At(2026, 12, 11, 12, 1, 1));        // the clock set back by an hour
   EXPECT_EQ(duties.Count("ReRegisterTray"), 2);
-  Tick(At(2026, 12, 11, 12, 1, 2));
+  Jump(At(2026, 12, 11, 12, 1, 2));
   EXPECT_EQ(duties.Count("ReRegisterTray"), 2);
   EXPECT_EQ(ticker.LastTickTime, At(2026, 12, 11, 12, 1, 2));
+}
+
+// After a resume the network duties wait until the desktop and the network have settled;
+// the alarms do not.
+TEST_F(TickerTest, NetworkDutiesWaitForTheSettleAfterAResume) {
+  duties.radioInterval = 60;
+  duties.status.Valid = false;
+  Jump(At(2026, 12, 11, 14, 0, 10));  // due: synchronisation, radio scan
+  for (int s = 11; s <= 17; ++s) Tick(At(2026, 12, 11, 14, 0, s));  // 14:00:15 is the poll second
+  EXPECT_EQ(duties.Count("OrvSync(silent)"), 0);
+  EXPECT_EQ(duties.Count("UpdateRadioMenu"), 0);
+  EXPECT_EQ(duties.Count("FetchServersStatus"), 0);
+  EXPECT_EQ(duties.Count("CheckAlarms"), 8);
+  Tick(At(2026, 12, 11, 14, 0, 18));  // 8 s after the resume
+  EXPECT_EQ(duties.Count("OrvSync(silent)"), 1);
+  EXPECT_EQ(duties.Count("UpdateRadioMenu"), 1);
 }
 
 TEST_F(TickerTest, PeriodicSynchronisation) {
@@ -224,9 +247,9 @@ TEST_F(TickerTest, ServerStatusPollingByMinute) {
 
 TEST_F(TickerTest, PollingFollowsThePcClockNotTheCorrectedOne) {
   duties.status.Valid = false;
-  ticker.DrawTimerTimer(At(2026, 12, 11, 14, 2, 16), At(2026, 12, 11, 14, 2, 15));
+  Tick(At(2026, 12, 11, 14, 2, 16), At(2026, 12, 11, 14, 2, 15));
   EXPECT_EQ(duties.Count("FetchServersStatus"), 1);
-  ticker.DrawTimerTimer(At(2026, 12, 11, 14, 4, 15), At(2026, 12, 11, 14, 4, 14));
+  Tick(At(2026, 12, 11, 14, 4, 15), At(2026, 12, 11, 14, 4, 14));
   EXPECT_EQ(duties.Count("FetchServersStatus"), 1);
 }
 
