@@ -171,13 +171,16 @@ bool Endpoint::Listen(const QString& name) {
 }
 
 void Endpoint::ReadCommands(QLocalSocket* socket, bool peerClosed) {
-  // Sockets of a closed server are on their way out; what they still bring is not ours.
+  // Sockets of a closed server are on their way out; what they still bring is not ours. A
+  // command may open a modal box whose event loop deletes the socket (its peer went) or this
+  // endpoint meanwhile.
   QPointer<Endpoint> self(this);
+  QPointer<QLocalSocket> alive(socket);
   while (socket->parent() == server_ && server_ != nullptr) {
     if (socket->canReadLine()) {
       const QString command = CommandText(socket->readLine());
       if (!command.isEmpty()) emit commandReceived(command);
-      if (!self) return;
+      if (!self || !alive) return;
       continue;
     }
     if (peerClosed) {

@@ -1,5 +1,6 @@
 #include "platform/qt_user_notifier.h"
 
+#include <QApplication>
 #include <QMessageBox>
 
 namespace kw {
@@ -21,9 +22,12 @@ QMessageBox::StandardButton Show(QWidget* parent, std::string_view text, NoticeK
     case NoticeKind::Error: icon = QMessageBox::Critical; break;
     case NoticeKind::Confirmation: icon = QMessageBox::Question; break;
   }
+  // Over the dialog that is open, if one is, else over the window it belongs to; modal to that
+  // window, so the program's other windows (an alarm's popup) still take clicks. Without a
+  // window, modal to the whole program.
+  if (parent)
+    if (QWidget* dialog = QApplication::activeModalWidget()) parent = dialog;
   QMessageBox box(icon, QStringLiteral("Kronwel"), body, buttons, parent);
-  // Modal to the window it belongs to, so the program's other windows (an alarm's popup)
-  // still take clicks; without one, to the whole program.
   if (parent) box.setWindowModality(Qt::WindowModal);
   // Plain text: a message that happens to contain "<" must not turn into markup.
   box.setTextFormat(Qt::PlainText);

@@ -6,6 +6,7 @@
 // the start.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -64,33 +65,49 @@ void WriteCachedTime(std::string& ini, const char* prefix, TDateTime t) {
   for (int i = 0; i < 7; ++i) ini += std::string(prefix) + suffixes[i] + "0=" + std::to_string(parts[i]) + "\n";
 }
 
-TEST(AlarmApp, AnAlarmDueAfterTheStartPopsUpAndIsHeard) {
-  test::TempDir dir;
-  const std::string home = test::PrepareProgramHome(dir.path());
-  const fs::path bin = fs::path(g_kronwel).parent_path();
-  fs::copy(bin / "skins", home + "/skins", fs::copy_options::recursive);
-  test::WriteBytes(home + "/tone.wav", test::SquareWav(kToneHz, 4));
-  test::WriteWindowsFile(home + "/httpctrl.cfg",
-                         "[ServerInfo]\nServers=3\n"
-                         "[ServerInfo1]\nServerName=ディアナ\nHTMLHead3=Diana:\n"
-                         "[ServerInfo2]\nServerName=ポーラ\nHTMLHead3=Pola:\n"
-                         "[ServerInfo3]\nServerName=エリス\nHTMLHead3=Eris:\n");
+class AlarmApp : public ::testing::Test {
+ protected:
+  AlarmApp() : home(test::PrepareProgramHome(dir.path())) {
+    fs::copy(fs::path(g_kronwel).parent_path() / "skins", home + "/skins", fs::copy_options::recursive);
+    test::WriteBytes(home + "/tone.wav", test::SquareWav(kToneHz, 4));
+    test::WriteWindowsFile(home + "/httpctrl.cfg",
+                           "[ServerInfo]\nServers=3\n"
+                           "[ServerInfo1]\nServerName=ディアナ\nHTMLHead3=Diana:\n"
+                           "[ServerInfo2]\nServerName=ポーラ\nHTMLHead3=Pola:\n"
+                           "[ServerInfo3]\nServerName=エリス\nHTMLHead3=Eris:\n");
+    test::WriteBytes(home + "/debug.log", "");
+  }
 
-  // Server 1 shows 12:00 of every game day at due; the clock starts about 12 game minutes
-  // before. No network: no synchronisation, no radio.
-  const TDateTime due = FromMs((ToMs(SystemClock().Now()) / 1000 + 45) * 1000);
-  std::string ini =
-      "[Network]\nStartupSync=0\nAutoSync=0\nOrvRadiSensorSW=0\n"
-      "[Window]\nFLeft=40\nFTop=40\nGlobalBalloon=0\n"
-      "[AlarmSets]\nAlarmNum=1\nAlarm1Server=0\nAlarm1Week=7\nAlarm1H=12\nAlarm1M=0\nAlarm1DlgPop=1\n"
-      "Alarm1ReSet=0\nAlarm1Caption=見張りの交代\nAlarm1PreCall=0\nAlarm1mySound=tone.wav\nAlarm1ActiveSW=1\n"
-      "[HousingInfo]\nAlarmSW=1\nHouseNum=1\nHouse1Caption=風車の丘\nHouse1LimitDate=" +
-      FormatIniDate(DateOf(SystemClock().Now()) + 2) +
-      "\n[OrvTimeSystemCache]\nServerNames=DPE\nOrwBaseWeek0=0\nOrwBaseHour0=12\nOrwBaseMin0=0\n";
-  WriteCachedTime(ini, "RealBase", due);
-  WriteCachedTime(ini, "RealLast", due);
-  test::WriteWindowsFile(home + "/kronwel.ini", ini);
-  test::WriteBytes(home + "/debug.log", "");
+  // Server 1 shows 12:00 of every game day at due, seconds from now; the alarm (a one-shot,
+  // with its own tone) is set for then. No network: no synchronisation, no radio. extra adds
+  // sections to kronwel.ini.
+  TDateTime SetAlarmDueIn(int seconds, const std::string& extra = {}) {
+    const TDateTime due = FromMs((ToMs(SystemClock().Now()) / 1000 + seconds) * 1000);
+    std::string ini =
+        "[Network]\nStartupSync=0\nAutoSync=0\nOrvRadiSensorSW=0\n"
+        "[Window]\nFLeft=40\nFTop=40\nGlobalBalloon=0\n"
+        "[AlarmSets]\nAlarmNum=1\nAlarm1Server=0\nAlarm1Week=7\nAlarm1H=12\nAlarm1M=0\nAlarm1DlgPop=1\n"
+        "Alarm1ReSet=0\nAlarm1Caption=見張りの交代\nAlarm1PreCall=0\nAlarm1mySound=tone.wav\nAlarm1ActiveSW=1\n" +
+        extra + "\n[OrvTimeSystemCache]\nServerNames=DPE\nOrwBaseWeek0=0\nOrwBaseHour0=12\nOrwBaseMin0=0\n";
+    WriteCachedTime(ini, "RealBase", due);
+    WriteCachedTime(ini, "RealLast", due);
+    test::WriteWindowsFile(home + "/kronwel.ini", ini);
+    return due;
+  }
+
+  bool Started() const {
+    return WaitFor([&] { return test::ReadFile(home + "/debug.log").find(":TaskTray Activate") != std::string::npos; }, 40s);
+  }
+
+  test::TempDir dir;
+  std::string home;
+};
+
+TEST_F(AlarmApp, AnAlarmDueAfterTheStartPopsUpAndIsHeard) {
+  // The clock starts about 12 game minutes before the alarm is due.
+  const TDateTime due = SetAlarmDueIn(
+      45, "[HousingInfo]\nAlarmSW=1\nHouseNum=1\nHouse1Caption=風車の丘\nHouse1LimitDate=" +
+              FormatIniDate(DateOf(SystemClock().Now()) + 2));
 
   const std::string audio = dir.File("audio.raw");
   setenv("SDL_AUDIODRIVER", "disk", 1);
@@ -98,8 +115,7 @@ TEST(AlarmApp, AnAlarmDueAfterTheStartPopsUpAndIsHeard) {
   Process clock({g_kronwel}, home);
   unsetenv("SDL_AUDIODRIVER");
   unsetenv("SDL_DISKAUDIOFILE");
-  ASSERT_TRUE(WaitFor([&] { return test::ReadFile(home + "/debug.log").find(":TaskTray Activate") != std::string::npos; }, 40s))
-      << test::ReadFile(home + "/debug.log");
+  ASSERT_TRUE(Started()) << test::ReadFile(home + "/debug.log");
   const double secondsLeft = (due - SystemClock().Now()) * 86400;
   std::cout << "started " << secondsLeft << " s before the alarm is due\n";
   ASSERT_GT(secondsLeft, 1) << "the start took too long for this test";
@@ -153,6 +169,38 @@ TEST(AlarmApp, AnAlarmDueAfterTheStartPopsUpAndIsHeard) {
   EXPECT_EQ(saved.ReadInteger("Window", "AlarmpopL", -1), x);
   EXPECT_EQ(saved.ReadInteger("Window", "AlarmpopT", -1), y);
   EXPECT_FALSE(saved.ReadBool("AlarmSets", "Alarm1ActiveSW", true)) << "a one-shot alarm switches itself off";
+}
+
+// Dialogs of the clock block only the clock: an alarm that comes while one is open pops up
+// above it and is acknowledged, and the dialog stays.
+TEST_F(AlarmApp, AnAlarmDuringADialogIsAcknowledged) {
+  const TDateTime due = SetAlarmDueIn(25);
+  Process clock({g_kronwel}, home);
+  ASSERT_TRUE(Started()) << test::ReadFile(home + "/debug.log");
+  ASSERT_TRUE(SendCommand(QStringLiteral("Kronwel"), QStringLiteral("hotkeys")));
+  const std::string dialogTitle = "グローバルホットキーの設定";
+  std::string dialog;
+  ASSERT_TRUE(WaitFor([&] { return !(dialog = test::VisibleWindow(dialogTitle)).empty(); }, 10s));
+
+  std::string geometry;
+  const int left = static_cast<int>((due - SystemClock().Now()) * 86400);
+  ASSERT_TRUE(WaitFor([&] { return !(geometry = PopupGeometry()).empty(); }, std::chrono::seconds(std::max(left, 0) + 15)))
+      << "no popup\n" << test::ReadFile(home + "/debug.log");
+  const std::string popup = test::VisibleWindow("時間になりました");
+  const auto stack = test::StackingOrder();
+  const auto place = [&](const std::string& id) { return std::find(stack.begin(), stack.end(), id) - stack.begin(); };
+  EXPECT_GT(place(popup), place(dialog)) << "the popup is under the dialog";
+
+  int x = 0, y = 0, width = 0, height = 0;
+  ASSERT_EQ(std::sscanf(geometry.c_str(), "%d %d %d %d", &x, &y, &width, &height), 4);
+  test::CommandOutput("xdotool mousemove " + std::to_string(x + 270) + " " + std::to_string(y + 110) + " click 1");
+  EXPECT_TRUE(WaitFor([] { return PopupGeometry().empty(); }, 5s)) << "the popup took no click while the dialog was open";
+  EXPECT_EQ(test::VisibleWindow(dialogTitle), dialog) << "the dialog went with the popup";
+
+  test::CommandOutput("xdotool mousemove --window " + dialog + " 354 52 click 1");  // キャンセル
+  ASSERT_TRUE(WaitFor([&] { return test::VisibleWindow(dialogTitle).empty(); }, 5s));
+  ASSERT_TRUE(SendCommand(QStringLiteral("Kronwel"), QStringLiteral("close")));
+  EXPECT_EQ(clock.WaitExit(15s), 0);
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
+#include <thread>
 
 
 #include "common/ini_file.h"
@@ -500,6 +502,150 @@ TEST_F(KronwelApp, GlobalHotkeysRaiseTheClockAndOpenTheMemoPad) {
   const IniFile ini(Ini());
   EXPECT_EQ(ini.ReadInteger("HotKeys", "sc4K", 0), 76);  // kept as they were
   EXPECT_EQ(ini.ReadInteger("HotKeys", "sc4S", 0), 3);
+}
+
+// The X id of the clock window (the tray icon's window carries the same title).
+std::string ClockWindow() {
+  return test::CommandOutput("xdotool search --onlyvisible --name '^Kronwel$' 2>/dev/null | while read w; do "
+                             "xdotool getwindowgeometry --shell $w | grep -q '^WIDTH=400$' && echo $w; done | head -1");
+}
+
+// Opens the clock menu with a right click and picks items by their keys.
+void PickFromClockMenu(const std::string& keys) {
+  const auto at = ClockPosition();
+  test::CommandOutput("xdotool mousemove " + std::to_string(at.first + 10) + " " + std::to_string(at.second + 10) +
+                      " click 3 sleep 0.5 key --delay 200 " + keys);
+}
+
+// The clock never has a taskbar button, and it goes on top and back from its menu as the same
+// window in the same place: the window manager is asked, the window is not made anew.
+TEST_F(KronwelApp, NeverInTheTaskbarAndOnTopWithoutBeingMadeAnew) {
+  test::WriteBytes(Ini(), "[Window]\r\nFLeft=200\r\nFTop=150\r\nFAlwaysTop=0\r\nTaskHidden=0\r\n");
+  auto clock = Start();
+  std::string id;
+  ASSERT_TRUE(WaitFor([&] { return !(id = ClockWindow()).empty(); }, 20s));
+  const auto states = [&] { return test::WindowStates(id); };
+  EXPECT_NE(states().find("_NET_WM_STATE_SKIP_TASKBAR"), std::string::npos) << states();
+  EXPECT_EQ(states().find("_NET_WM_STATE_SKIP_PAGER"), std::string::npos) << states();
+  EXPECT_EQ(states().find("_NET_WM_STATE_ABOVE"), std::string::npos) << states();
+
+  // 表示オプション(&D) > 常に手前に表示(&T).
+  PickFromClockMenu("d t");
+  EXPECT_TRUE(WaitFor([&] { return states().find("_NET_WM_STATE_ABOVE") != std::string::npos; }, 5s)) << states();
+  EXPECT_EQ(ClockWindow(), id);
+  EXPECT_EQ(ClockPosition(), (std::pair{200, 150}));
+  EXPECT_NE(states().find("_NET_WM_STATE_SKIP_TASKBAR"), std::string::npos) << states();
+  PickFromClockMenu("d t");
+  EXPECT_TRUE(WaitFor([&] { return states().find("_NET_WM_STATE_ABOVE") == std::string::npos; }, 5s)) << states();
+  EXPECT_EQ(ClockWindow(), id);
+
+  ASSERT_TRUE(SendCommand(QStringLiteral("Kronwel"), QStringLiteral("close")));
+  EXPECT_EQ(clock->WaitExit(15s), 0);
+  EXPECT_FALSE(IniFile(Ini()).ReadBool("Window", "FAlwaysTop", true));
+
+  // Kept out of the task switcher as well when the settings say so, from the first showing.
+  test::WriteBytes(Ini(), "[Window]\r\nFLeft=200\r\nFTop=150\r\nFAlwaysTop=1\r\nTaskHidden=1\r\n");
+  clock = Start();
+  ASSERT_TRUE(WaitFor([&] { return !(id = ClockWindow()).empty(); }, 20s));
+  EXPECT_TRUE(WaitFor([&] {
+    return states().find("_NET_WM_STATE_SKIP_PAGER") != std::string::npos &&
+           states().find("_NET_WM_STATE_ABOVE") != std::string::npos;
+  }, 5s)) << states();
+  ASSERT_TRUE(SendCommand(QStringLiteral("Kronwel"), QStringLiteral("close")));
+  EXPECT_EQ(clock->WaitExit(15s), 0);
+}
+
+// Dragged within 10 pixels of an edge of the work area, the clock lies on that edge; let go
+// there, it is kept on its monitor as always (against the right edge, one pixel short).
+TEST_F(KronwelApp, SnapsToTheEdgesWhileDragged) {
+  test::WriteBytes(Ini(), "[Window]\r\nFLeft=200\r\nFTop=150\r\n");
+  auto clock = Start();
+  ASSERT_TRUE(WaitFor([] { return ClockPosition() == std::pair{200, 150}; }, 20s)) << ClockPosition().first;
+  const auto at = [] { return std::to_string(ClockPosition().first) + "," + std::to_string(ClockPosition().second); };
+  // The left edge 7 pixels off the screen's.
+  test::CommandOutput("xdotool mousemove 210 160 mousedown 1 mousemove 100 300 mousemove 17 310 mouseup 1");
+  EXPECT_TRUE(WaitFor([] { return ClockPosition() == std::pair{0, 300}; }, 5s)) << at();
+  // The right edge 6 pixels short of the 1280-pixel screen's.
+  test::CommandOutput("xdotool mousemove 10 310 mousedown 1 mousemove 600 400 mousemove 884 410 mouseup 1");
+  EXPECT_TRUE(WaitFor([] { return ClockPosition() == std::pair{1279 - 400, 400}; }, 5s)) << at();
+  // Further away than 10 pixels it stays where it is let go.
+  test::CommandOutput("xdotool mousemove 889 410 mousedown 1 mousemove 600 500 mousemove 510 510 mouseup 1");
+  EXPECT_TRUE(WaitFor([] { return ClockPosition() == std::pair{500, 500}; }, 5s)) << at();
+  ASSERT_TRUE(SendCommand(QStringLiteral("Kronwel"), QStringLiteral("close")));
+  EXPECT_EQ(clock->WaitExit(15s), 0);
+}
+
+// While the options dialog is open the hotkeys are released; Cancel takes them back. A bare
+// letter from kronwel.ini is never grabbed: it would be taken from every program.
+TEST_F(KronwelApp, HotkeysAreReleasedWhileTheOptionsAreOpen) {
+  test::WriteWindowsFile(Ini(), "[HotKeys]\nsc2K=75\nsc2S=3\nsc3K=74\nsc3S=0\n");  // Ctrl+Alt+K; J alone
+  test::WriteBytes(home + "/debug.log", "");
+  auto clock = Start();
+  ASSERT_TRUE(WaitFor([&] { return test::ReadFile(home + "/debug.log").find(":TaskTray Activate") != std::string::npos; }, 30s));
+  constexpr uint16_t kCtrlAlt = 4 | 8;  // X's ControlMask and Mod1Mask
+  constexpr uint32_t kK = 0x6b, kJ = 0x6a;  // the keysyms
+  EXPECT_TRUE(test::KeyGrabbedElsewhere(kK, kCtrlAlt));
+  EXPECT_FALSE(test::KeyGrabbedElsewhere(kJ, 0));
+  EXPECT_NE(test::ReadFile(home + "/debug.log").find(">Global HotKey 3 not registered"), std::string::npos);
+
+  PickFromClockMenu("o");  // 動作 の設定(&O)...
+  ASSERT_TRUE(WaitFor([] { return test::ActiveWindowName() == "動作の設定"; }, 10s)) << test::ActiveWindowName();
+  EXPECT_TRUE(WaitFor([] { return !test::KeyGrabbedElsewhere(kK, kCtrlAlt); }, 5s)) << "still held by the clock";
+  test::PressKeysIn(test::CommandOutput("xdotool getactivewindow"), "Escape");
+  ASSERT_TRUE(WaitFor([] { return test::ActiveWindowName() != "動作の設定"; }, 10s));
+  EXPECT_TRUE(WaitFor([] { return test::KeyGrabbedElsewhere(kK, kCtrlAlt); }, 5s)) << "not registered again";
+
+  ASSERT_TRUE(SendCommand(QStringLiteral("Kronwel"), QStringLiteral("close")));
+  EXPECT_EQ(clock->WaitExit(15s), 0);
+}
+
+// Brought up by the user while it hides for the game, the clock stays up; once the game has
+// gone and comes again, it hides again.
+TEST_F(KronwelApp, BroughtUpWhileHiddenForTheGame) {
+  test::WriteBytes(Ini(), "[Window]\r\nFLeft=200\r\nFTop=150\r\nHideOnOrv=1\r\n");
+  test::CommandOutput("xdotool mousemove 900 700");
+  auto clock = Start();
+  const auto shown = [] { return ClockPosition().first == 200; };
+  const auto hidden = [] { return ClockPosition().first == -1; };
+  ASSERT_TRUE(WaitFor(shown, 20s));
+  auto game = std::make_unique<Process>(
+      std::vector<std::string>{"xmessage", "-title", "Orvane -The Vastmere Universe-", "-geometry", "+900+600", "game"});
+  ASSERT_TRUE(WaitFor(hidden, 10s));
+
+  ASSERT_TRUE(SendCommand(QStringLiteral("Kronwel"), QStringLiteral("raise")));  // a second start
+  ASSERT_TRUE(WaitFor(shown, 5s));
+  EXPECT_FALSE(WaitFor(hidden, 2s)) << "hidden again while the game still runs";
+  game.reset();
+  std::this_thread::sleep_for(1s);
+  game = std::make_unique<Process>(
+      std::vector<std::string>{"xmessage", "-title", "Orvane -The Vastmere Universe-", "-geometry", "+900+600", "game"});
+  EXPECT_TRUE(WaitFor(hidden, 10s)) << "not hidden for the game started anew";
+
+  ASSERT_TRUE(SendCommand(QStringLiteral("Kronwel"), QStringLiteral("close")));
+  EXPECT_EQ(clock->WaitExit(15s), 0);
+}
+
+// A save that fails at the close is told of in a box that stands alone: the clock's other
+// windows have left the screen before.
+TEST_F(KronwelApp, ABoxAboutAFailedSaveStandsAlone) {
+  test::WriteWindowsFile(Ini(), "[HotKeys]\nsc5K=81\nsc5S=3\n");  // Ctrl+Alt+Q: the quest table
+  auto clock = Start();
+  ASSERT_TRUE(WaitFor(Running, 20s));
+  ASSERT_TRUE(WaitFor([] {
+    std::system("xdotool key ctrl+alt+q");
+    return WaitFor([] { return !test::VisibleWindow("クエストタイムテーブル").empty(); }, 2s);
+  }, 20s)) << "no quest table";
+  fs::create_directory(Ini() + ".tmp");  // the save cannot write its new file
+  ASSERT_TRUE(SendCommand(QStringLiteral("Kronwel"), QStringLiteral("close")));
+  std::string box;
+  ASSERT_TRUE(WaitFor([&] {
+    for (const std::string& w : test::VisibleWindowsOfClass("kronwel"))
+      if (test::WindowType(w) == "DIALOG") box = w;
+    return !box.empty();
+  }, 15s)) << ::testing::PrintToString(KronwelWindows());
+  EXPECT_TRUE(test::VisibleWindow("クエストタイムテーブル").empty()) << "the quest table stays during the close";
+  test::PressKeysIn(box, "Return");
+  EXPECT_EQ(clock->WaitExit(15s), 0);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "tests/support/desktop.h"
 
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+
 #include <QCoreApplication>
 #include <csignal>
 #include <cstdio>
@@ -171,6 +174,43 @@ std::optional<WindowBox> WindowGeometry(const std::string& id) {
                   "WINDOW=%*d X=%d Y=%d WIDTH=%d HEIGHT=%d", &b.x, &b.y, &b.width, &b.height) != 4)
     return std::nullopt;
   return b;
+}
+
+std::string WindowStates(const std::string& id) {
+  return CommandOutput("xprop -id " + id + " _NET_WM_STATE 2>/dev/null | sed -n 's/^[^=]*= //p'");
+}
+
+std::vector<std::string> StackingOrder() {
+  std::vector<std::string> ids;
+  std::istringstream list(CommandOutput(
+      "xprop -root _NET_CLIENT_LIST_STACKING | sed -e 's/^[^#]*# //' -e 's/,//g'"));
+  for (std::string hex; list >> hex;) ids.push_back(std::to_string(std::stoul(hex, nullptr, 16)));
+  return ids;
+}
+
+bool KeyGrabbedElsewhere(uint32_t keysym, uint16_t modifiers) {
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(c)) {
+    xcb_disconnect(c);
+    return false;
+  }
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  xcb_key_symbols_t* syms = xcb_key_symbols_alloc(c);
+  xcb_keycode_t* codes = xcb_key_symbols_get_keycode(syms, keysym);
+  const xcb_keycode_t keycode = codes ? codes[0] : 0;
+  std::free(codes);
+  xcb_key_symbols_free(syms);
+  bool taken = false;
+  if (keycode != 0) {
+    xcb_generic_error_t* error = xcb_request_check(
+        c, xcb_grab_key_checked(c, 1, root, modifiers, keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+    taken = error != nullptr;
+    std::free(error);
+    if (!taken) xcb_ungrab_key(c, keycode, root, modifiers);
+  }
+  xcb_flush(c);
+  xcb_disconnect(c);
+  return taken;
 }
 
 std::string WindowType(const std::string& id) {

@@ -107,4 +107,15 @@ std::optional<WindowBox> WindowGeometry(const std::string& id);
 // The type a program gave its window ("NORMAL", "DIALOG", "TOOLTIP", ...); empty when unknown.
 std::string WindowType(const std::string& id);
 
+// The window's _NET_WM_STATE as the window manager keeps it ("_NET_WM_STATE_ABOVE, ...").
+std::string WindowStates(const std::string& id);
+
+// The managed windows from the bottom to the top of the stack (decimal X ids).
+std::vector<std::string> StackingOrder();
+
+// Whether another client holds a passive grab of the key (an X keysym such as 0x6b, "k") with
+// exactly these X modifiers (ShiftMask 1, ControlMask 4, Mod1Mask 8): a grab of our own is
+// refused then. Our own grab, if any, is let go again.
+bool KeyGrabbedElsewhere(uint32_t keysym, uint16_t modifiers);
+
 }  // namespace kw::test
