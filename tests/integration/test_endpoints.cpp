@@ -1,12 +1,11 @@
-// The programs' named endpoints, the single-instance guard, the termination signals and the
-// tray without a tray host: real sockets, real processes (fork) and real signals. Every test
-// has its own XDG_RUNTIME_DIR, so it sees neither the user's endpoints nor another test's.
+// The programs' named endpoints and the single-instance guard: real sockets and real processes
+// (fork). Every test has its own XDG_RUNTIME_DIR, so it sees neither the user's endpoints nor
+// another test's.
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QSignalSpy>
-#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,8 +22,6 @@
 #include <memory>
 
 #include "platform/endpoints.h"
-#include "platform/qt_tray.h"
-#include "platform/termination_signals.h"
 
 namespace kw {
 namespace {
@@ -351,59 +348,6 @@ class TestEndpoints : public QObject {
 
     running.Kill();
     QCOMPARE(guard.Acquire("kronwel"), InstanceGuard::Result::First);
-  }
-
-  void terminationSignalsArriveThroughTheEventLoop() {
-    struct sigaction beforeTerm {};
-    struct sigaction beforeInt {};
-    QVERIFY(::sigaction(SIGTERM, nullptr, &beforeTerm) == 0);
-    QVERIFY(::sigaction(SIGINT, nullptr, &beforeInt) == 0);
-    {
-      TerminationSignals handlers;
-      QSignalSpy spy(&handlers, &TerminationSignals::terminationRequested);
-      {
-        // A second instance stays out of the way, also when it goes.
-        QTest::ignoreMessage(QtWarningMsg, "TerminationSignals: the handlers are already installed");
-        TerminationSignals second;
-      }
-      QVERIFY(::raise(SIGTERM) == 0);
-      QCOMPARE(spy.count(), 0);  // not from inside the handler
-      QVERIFY(::kill(::getpid(), SIGINT) == 0);
-      QTRY_COMPARE(spy.count(), 2);
-      QCOMPARE(spy.at(0).at(0).toInt(), SIGTERM);
-      QCOMPARE(spy.at(1).at(0).toInt(), SIGINT);
-    }
-    struct sigaction after {};
-    QVERIFY(::sigaction(SIGTERM, nullptr, &after) == 0);
-    QVERIFY(after.sa_handler == beforeTerm.sa_handler);
-    QVERIFY(::sigaction(SIGINT, nullptr, &after) == 0);
-    QVERIFY(after.sa_handler == beforeInt.sa_handler);
-
-    // Installed again after the first has gone.
-    TerminationSignals again;
-    QSignalSpy spy(&again, &TerminationSignals::terminationRequested);
-    QVERIFY(::raise(SIGTERM) == 0);
-    QVERIFY(spy.wait(2000));
-    QCOMPARE(spy.at(0).at(0).toInt(), SIGTERM);
-  }
-
-  void trayWithoutHostDoesNothingButRemembersTheBalloon() {
-    if (QSystemTrayIcon::isSystemTrayAvailable()) QSKIP("a tray host is running");
-    QtTray tray(QIcon{});
-    QSignalSpy clicked(&tray, &QtTray::clicked);
-    QSignalSpy balloonClicked(&tray, &QtTray::balloonClicked);
-    tray.SetTip("12:34\r\nServer 1");
-    tray.SetVisible(true);
-    tray.ShowBalloon(BalloonKind::Warning, "アラーム\r\n1", "text\r", 1000);
-    QCOMPARE(tray.LastBalloonTitle(), QStringLiteral("アラーム\r\n1"));
-    tray.ShowBalloon(BalloonKind::None, "", "", 0);
-    QCOMPARE(tray.LastBalloonTitle(), QString());
-    tray.ShowBalloon(BalloonKind::Error, "Latest", "text", 1000);
-    tray.SetVisible(false);
-    QCOMPARE(tray.LastBalloonTitle(), QStringLiteral("Latest"));
-    QCoreApplication::processEvents();
-    QCOMPARE(clicked.count(), 0);
-    QCOMPARE(balloonClicked.count(), 0);
   }
 
  private:

@@ -227,42 +227,5 @@ TEST_F(SelfUpdate, TheInstallerMustMatchItsDigest) {
             none.steps.end());
 }
 
-TEST(UpdateNotice, TheQuestionsInTurn) {
-  test::RecordingNotifier notifier;
-  std::vector<std::string> opened;
-  int updates = 0, restarts = 0;
-  bool available = true, succeeds = false;
-  std::string page = "http://example.org/kronwel/";
-  const UpdateNoticeEnv env{.notifier = notifier,
-                            .autoUpdateAvailable = [&] { return available; },
-                            .autoUpdate = [&] { ++updates; return succeeds; },
-                            .restart = [&] { ++restarts; },
-                            .getUpgradeInfo = [&](TUpgradeInfo& u) { u = {}; u.Url = page; },
-                            .openUrl = [&](const std::string& url) { opened.push_back(url); }};
-
-  UpdateNoticeClick("Kronwel", env);  // another balloon
-  EXPECT_TRUE(notifier.notices.empty());
-
-  notifier.answers = {true, true};  // update now; it fails; open the page
-  UpdateNoticeClick(kUpdateSensorTitle, env);
-  EXPECT_EQ(updates, 1);
-  ASSERT_EQ(notifier.notices.size(), 3u);
-  EXPECT_EQ(notifier.notices[1].text, "自動アップデートに失敗しました。");
-  EXPECT_EQ(opened, std::vector<std::string>{page});
-
-  succeeds = true;
-  notifier.answers = {true};
-  UpdateNoticeClick(kUpdateSensorTitle, env);
-  EXPECT_EQ(restarts, 1);
-
-  available = false;
-  page.clear();
-  notifier.answers = {true};
-  UpdateNoticeClick(kUpdateSensorTitle, env);
-  EXPECT_EQ(notifier.notices.back().text, "配布元サイトURLの取得に失敗しました。\r\n代替手段として検索サイト(google)を開きますか？");
-  EXPECT_EQ(notifier.lastButtons, QuestionButtons::OkCancel);
-  EXPECT_EQ(opened.back(), "https://www.google.com/search?hl=ja&q=Kronwel&lr=lang_ja");
-}
-
 }  // namespace
 }  // namespace kw

@@ -1,16 +1,23 @@
-// Helpers for the widget tests: screenshots on request, and driving a modal dialog from
-// inside its exec().
+// Helpers for the widget tests: clicks as a user makes them, screenshots on request, and
+// driving a modal dialog from inside its exec().
 #pragma once
 
 #include <QApplication>
 #include <QByteArray>
+#include <QCheckBox>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
+#include <QtTest>
 #include <functional>
 #include <memory>
 
 namespace kw::test {
+
+// A left click in the middle of the widget.
+inline void Click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
+// A check box is clicked on its box.
+inline void Click(QCheckBox* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2)); }
 
 // Saves the widget as <name>.png into the folder KRONWEL_SCREENSHOTS names, if it is set.
 inline void Shot(QWidget& w, const char* name) {

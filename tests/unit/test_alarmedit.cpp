@@ -1,6 +1,6 @@
 // The alarm dialogs' rules without a window: the working list, the grid's row texts, the
-// chaos choices, the editor's values, the schedule pick list, real time to game time, the quick
-// registration and the real-time dialog's rules.
+// chaos choices, the editor's values, the schedule pick list, real time to game time and the
+// quick registration.
 #include "clock/alarms/u_alarmedit.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +8,6 @@
 #include "clock/alarms/u_eventschedule.h"
 #include "clock/engine/u_orvtime.h"
 #include "clock/settings/u_appinfos.h"
-#include "clock/tools/u_realtoorv.h"
 #include "common/clock.h"
 #include "tests/support/test_support.h"
 
@@ -338,30 +337,6 @@ TEST(QuickRegistration, LabelAndRecord) {
   EXPECT_TRUE(r.ActiveSW);
   EXPECT_EQ(r.LastMinute, 99);
   EXPECT_TRUE(r.mySound.empty() && r.myPreSound.empty());
-}
-
-TEST(RealToOrv, PresetsDaysAndTheOkRule) {
-  const TDateTime now = At(2026, 12, 11, 23, 30, 20);
-  EXPECT_EQ(RealToOrvPresetTime(now, 0), At(2026, 12, 11, 23, 30));
-  EXPECT_EQ(RealToOrvPresetTime(now, 1), At(2026, 12, 11, 23, 33));
-  EXPECT_EQ(RealToOrvPresetTime(now, 8), At(2026, 12, 12, 0, 30));
-  EXPECT_EQ(RealToOrvPresetTime(now, 42), At(2026, 12, 11, 23, 30));
-  EXPECT_EQ(RealToOrvDayIndex(At(2026, 12, 12, 0, 30), now), 1);
-  EXPECT_EQ(RealToOrvDayIndex(At(2026, 12, 11, 0, 0), now), 0);
-  EXPECT_EQ(RealToOrvOnDay(At(2026, 12, 11, 8, 15), now, 1), At(2026, 12, 12, 8, 15));
-  EXPECT_EQ(RealToOrvOnDay(At(2026, 12, 12, 8, 15), now, 0), At(2026, 12, 11, 8, 15));
-
-  struct Case {
-    TDateTime picked;
-    bool allowed;
-  } cases[] = {
-      {now, true},
-      {At(2026, 12, 11, 23, 29, 20), false},  // a minute ago
-      {At(2026, 12, 11, 23, 30), false},      // this minute, seconds dropped
-      {At(2026, 12, 12, 9, 35, 7), true},     // 10 h 4 min 47 s ahead
-      {At(2026, 12, 12, 9, 35, 8), false},    // one game week ahead
-  };
-  for (const Case& c : cases) EXPECT_EQ(RealToOrvAllowed(c.picked, now), c.allowed) << FormatIniDateTime(c.picked);
 }
 
 }  // namespace

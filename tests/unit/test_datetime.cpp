@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <ctime>
 
-#include "common/clock.h"
 #include "tests/support/test_support.h"
 
 namespace kw {
@@ -57,22 +55,6 @@ TEST(DateTime, UnixSecondsOfTheLocalDayCount) {
   EXPECT_EQ(UnixSeconds(At(1970, 1, 1)), 0);
   EXPECT_EQ(UnixSeconds(At(2001, 9, 9, 1, 46, 40)), 1000000000);
   EXPECT_EQ(UnixSeconds(At(1970, 1, 1, 0, 0, 0, 500)), 1);  // rounded
-}
-
-// The PC's clock in the local zone (the tests run in Asia/Tokyo, nine hours east of UTC), also
-// when asked again within the same minute.
-TEST(DateTime, SystemClockIsTheLocalTime) {
-  const SystemClock clock;
-  for (int i = 0; i < 2; ++i) {
-    const time_t before = time(nullptr);
-    const TDateTime now = clock.Now();
-    tm local{};
-    localtime_r(&before, &local);
-    const TDateTime expected = At(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                                  local.tm_sec > 59 ? 59 : local.tm_sec);
-    EXPECT_GE(now, expected);
-    EXPECT_LT((now - expected) * 86400, 2.0);
-  }
 }
 
 TEST(DateTime, IncYearKeepsTheDayOrTheLastOfFebruary) {

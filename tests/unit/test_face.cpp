@@ -1,5 +1,5 @@
 // The clock face: layout of the cells, what is drawn when, backgrounds by hour, icons,
-// colours of trouble, the chaos countdown, and the analog dial.
+// colours of trouble, the chaos countdown, halving a bitmap, and the analog dial.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -9,12 +9,14 @@
 #include "clock/engine/u_orvtime.h"
 #include "clock/face/u_face.h"
 #include "clock/settings/u_appinfos.h"
+#include "tests/support/bitmap_support.h"
 #include "tests/support/test_support.h"
 
 namespace kw {
 namespace {
 
 using test::At;
+using test::Px;
 
 constexpr const char* kThreeServers =
     "[ServerInfo]\nServers=3\n"
@@ -296,6 +298,20 @@ TEST(FaceTables, ChaosCountdown) {
   } colours[] = {{0, 30, Rgb(119, 0, 0)}, {0, 3599, Rgb(0, 0, 0)}, {0, 0, Rgb(120, 0, 0)}, {0, 3600, Rgb(0, 0, 0)},
                  {0, 90000, Rgb(0, 0, 0)}, {1, 10, Rgb(255, 128, 0)}, {2, 10, Rgb(255, 128, 0)}, {3, 10, Rgb(240, 0, 0)}};
   for (const Colour& c : colours) EXPECT_EQ(ChaosCountdownColor(c.phase, c.s), c.colour) << c.phase << " " << c.s;
+}
+
+TEST(HalveBitmap, AveragesEachChannelAndHalvesTheSize) {
+  TABitmap b(5, 3);  // odd sizes: the last column and row are dropped
+  const uint32_t v[3][5] = {{Px(0, 10, 255), Px(3, 20, 255), Px(8, 0, 0), Px(8, 0, 0), Px(1, 1, 1)},
+                            {Px(1, 30, 255), Px(2, 41, 254), Px(8, 0, 0), Px(8, 4, 0), Px(1, 1, 1)},
+                            {Px(9, 9, 9), Px(9, 9, 9), Px(9, 9, 9), Px(9, 9, 9), Px(9, 9, 9)}};
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x) b.ScanLine(y)[x] = v[y][x];
+  HalveBitmap(b);
+  ASSERT_EQ(b.Width(), 2);
+  ASSERT_EQ(b.Height(), 1);
+  EXPECT_EQ(b.ScanLine(0)[0], Px(1, 25, 254));  // 6/4, 101/4, 1019/4 truncated
+  EXPECT_EQ(b.ScanLine(0)[1], Px(8, 1, 0));
 }
 
 // ---- The analog face ------------------------------------------------------------------------

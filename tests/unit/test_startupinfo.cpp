@@ -20,19 +20,6 @@ TEST(StartupInfo, GreetingByHour) {
   for (const auto& [hour, greeting] : cases) EXPECT_EQ(GreetingForHour(hour), greeting) << hour;
 }
 
-TEST(StartupInfo, VersionsCompareAsNumbers) {
-  struct Case {
-    const char *own, *latest;
-    bool outdated;
-  } cases[] = {
-      {"1.2.10.0", "1.2.9.9", false}, {"1.2.9.9", "1.2.10.0", true}, {"3.0.0.0", "3.0.0.0", false},
-      {"2.9.9.9", "3.0.0.0", true},   {"3.0.0.1", "3.0.0.0", false}, {"3,0,0,0", "3.0.0.1", true},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(IsOutdated(ParseVersion(c.own), ParseVersion(c.latest)), c.outdated) << c.own << " vs " << c.latest;
-  EXPECT_EQ(ParseVersion("7.x"), (std::array<int32_t, 4>{7, 0, 0, 0}));
-}
-
 TEST(StartupInfo, VersionCheckTellsOfANewerVersion) {
   test::MemoryLog log;
   RecordingTray tray;

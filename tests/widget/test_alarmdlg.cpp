@@ -1,42 +1,29 @@
-// The alarm list dialog, the alarm editor, the real-time dialog and the quick registration on
-// the offscreen platform, driven with the mouse as a user would.
-#include <QApplication>
+// The alarm list dialog on the offscreen platform, driven with the mouse as a user would: the
+// working list, its rows, the switches and the editor it opens.
+#include "clock/alarms/f_alarmdlg.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
-#include <QMenu>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QScrollBar>
-#include <QTimeEdit>
-#include <QTimer>
 #include <QtTest>
-#include <functional>
 #include <memory>
 
-#include "clock/alarms/f_alarmdlg.h"
-#include "clock/alarms/f_alarmregdlg.h"
 #include "clock/alarms/f_alarmsetupdlg.h"
-#include "clock/engine/u_orvtime.h"
 #include "clock/face/u_facefonts.h"
 #include "clock/settings/u_appinfos.h"
-#include "clock/tools/f_realtoorvdlg.h"
-#include "common/clock.h"
+#include "tests/support/alarm_dialogs.h"
 #include "tests/support/test_support.h"
 #include "tests/support/widget_support.h"
 
 namespace kw {
 namespace {
 
-using test::At;
+using test::Click;
+using test::Record;
 using test::Shot;
 using test::WhenOpen;
-
-void Click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
-// A check box is clicked on its box.
-void Click(QCheckBox* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2)); }
 
 // Points of a grid row, in the grid's viewport.
 QPoint OnRecord(TAlarmGrid* g, int row, int x = 100, int y = 10) { return g->CellRect(row, 1).topLeft() + QPoint(x, y); }
@@ -59,16 +46,6 @@ void DragHandle(TAlarmGrid* g, int from, int to) {
   QTest::mouseRelease(g->viewport(), Qt::LeftButton, {}, OnHandle(g, to));
 }
 
-AList Record(const char* caption, int32_t server, int32_t week, int32_t h, int32_t m) {
-  AList r;
-  r.Caption = caption;
-  r.Server = server;
-  r.Week = week;
-  r.H = h;
-  r.M = m;
-  return r;
-}
-
 std::vector<std::string> Captions(const std::vector<AList>& list) {
   std::vector<std::string> c;
   for (const AList& r : list) c.push_back(r.Caption);
@@ -77,14 +54,10 @@ std::vector<std::string> Captions(const std::vector<AList>& list) {
 
 }  // namespace
 
-class TestAlarmDlg : public QObject {
+class TestAlarmDlg : public QObject, test::AlarmEditorFixture {
   Q_OBJECT
 
-  std::unique_ptr<test::TempDir> dir_;
-  std::unique_ptr<ManualClock> clock_;
-  std::unique_ptr<TOrvTime> orv_;
   test::RecordingNotifier notifier_;
-  AlarmEditorEnv env_;
 
   // Three records: a with its evaluation state, b off the 5-minute grid, c every day.
   static TAppInfos ThreeAlarms() {
@@ -101,26 +74,7 @@ class TestAlarmDlg : public QObject {
   void initTestCase() {
     test::QuietOffscreenWarnings();
     InstallFaceFontSubstitutions();
-    dir_ = std::make_unique<test::TempDir>();
-    test::WriteWindowsFile(dir_->File("httpctrl.cfg"),
-                           "[ServerInfo]\nServers=3\n"
-                           "[ServerInfo1]\nServerName=ディアナ\nHTMLHead3=Diana:\n"
-                           "[ServerInfo2]\nServerName=ポーラ\nHTMLHead3=Pola:\n"
-                           "[ServerInfo3]\nServerName=エリス\nHTMLHead3=Eris:\n");
-    // A well-formed entry that ends after midnight, a missing key, a cut-off entry; the user's
-    // file adds an every-day entry that ends at 24:05.
-    test::WriteWindowsFile(dir_->File("eventsys.cfg"),
-                           "[EventSchedule]\nCount=3\nES1=@6200025" "17深夜の狩り\nES3=@3x\n");
-    test::WriteWindowsFile(dir_->File("eventuser.cfg"), "[UserEventSchedule]\nCount=1\nES1=@7233024" "05毎晩\n");
-    clock_ = std::make_unique<ManualClock>(At(2026, 5, 3, 14, 5, 30));
-    orv_ = std::make_unique<TOrvTime>(dir_->path(), *clock_);
-    for (TOrvTimeSystem& s : orv_->Servers) s.RealBase = At(2026, 5, 3, 14, 0);
-    orv_->Servers[1].GameBase = {2, 10, 0, 0};
-    env_ = {.orv = orv_.get(),
-            .selectedGameServer = [] { return 1; },
-            .schedule = LoadEventSchedule(dir_->path(), nullptr),
-            .programFolder = dir_->path(),
-            .panel = QPixmap(QString::fromUtf8(KRONWEL_DATA "/skins/standard/panel.jpg"))};
+    MakeEditorEnv();
   }
 
   void init() { notifier_ = {}; }
@@ -300,172 +254,6 @@ class TestAlarmDlg : public QObject {
     QVERIFY(!dialog.sChaos1SW->isEnabled() && !dialog.sChaos3Timing->isEnabled() && !dialog.chaosLabels[0]->isEnabled());
     Click(dialog.sTimeSignalEnabled);
     QVERIFY(dialog.sTimeSignalServer->isEnabled());
-  }
-
-  void editorNameSoundsAndPreNotice() {
-    TAlarmSetupDlg e(nullptr, env_);
-    e.show();
-    QCOMPARE(e.sAlarmCaption->text(), QString());
-    QCOMPARE(e.sAlarmCaption->placeholderText(), QStringLiteral("(入力は任意です)"));
-    QCOMPARE(e.Values().caption, std::string());
-    QVERIFY(!e.sAlarmmyPreSound->isEnabled() && !e.Button3->isEnabled() && !e.preSoundLabel->isEnabled());
-    e.sAlarmPreCall->setCurrentIndex(4);
-    QVERIFY(e.sAlarmmyPreSound->isEnabled() && e.Button4->isEnabled() && e.preSoundLabel->isEnabled());
-    QCOMPARE(e.sAlarmPreCall->currentText(), QStringLiteral("10分前にお知らせ"));
-
-    QString answer;
-    QStringList asked;
-    e.askSoundFile = [&](const QString& folder) {
-      asked << folder;
-      return answer;
-    };
-    e.sAlarmmySound->setText(QStringLiteral("/old.wav"));
-    Click(e.Button1);  // cancelled
-    QCOMPARE(e.sAlarmmySound->text(), QStringLiteral("/old.wav"));
-    answer = QStringLiteral("/sounds/gk.mp3");
-    Click(e.Button3);
-    QCOMPARE(e.sAlarmmyPreSound->text(), answer);
-    Click(e.Button2);
-    QCOMPARE(e.sAlarmmySound->text(), QString());
-    QCOMPARE(e.Values().myPreSound, std::string("/sounds/gk.mp3"));
-    QCOMPARE(asked.size(), 2);
-
-    AlarmEditorValues v = NewAlarmValues(3);
-    v.preCall = 1;
-    v.caption = "名前";
-    e.SetValues(v);
-    QVERIFY(e.sAlarmmyPreSound->isEnabled());
-    QCOMPARE(e.Values(), v);
-  }
-
-  void pickListWithDamagedEntries() {
-    TAlarmSetupDlg e(nullptr, env_);
-    e.show();
-    const QList<QAction*> items = e.QTTPick->actions();
-    QCOMPARE(items.size(), 8);
-    QCOMPARE(items[1]->text(), QStringLiteral("深夜の狩り - 終了 (～25:17)"));
-    QCOMPARE(items[2]->text(), QStringLiteral("無し - 開始 (00:00～)"));  // the missing key
-    QCOMPARE(items[4]->text(), QStringLiteral(" - 開始 (x:～)"));
-    QVERIFY(items[0]->isEnabled() && items[3]->isEnabled() && items[7]->isEnabled());
-    QVERIFY(!items[4]->isEnabled() && !items[5]->isEnabled());
-
-    Click(e.bLoad);
-    QVERIFY(e.QTTPick->isVisible());
-    Shot(*e.QTTPick, "alarmsetupdlg_pick");
-    e.QTTPick->hide();
-
-    items[1]->trigger();  // 沌の日 25:17, end
-    QCOMPARE(e.sAlarmWeek->currentText(), QStringLiteral("天の日"));
-    QCOMPARE(e.sAlarmH->currentText(), QStringLiteral("1"));
-    QCOMPARE(e.sAlarmM->currentText(), QStringLiteral("15"));
-    QCOMPARE(e.sAlarmCaption->text(), QStringLiteral("深夜の狩り 終"));
-    const AlarmEditorValues before = e.Values();
-    e.QTTPickClick(5);  // the cut-off entry, were it chosen anyway
-    QCOMPARE(e.Values(), before);
-    items[7]->trigger();  // every day, 24:05
-    QCOMPARE(e.sAlarmWeek->currentText(), QStringLiteral("毎日"));
-    QCOMPARE(e.sAlarmH->currentText(), QStringLiteral("0"));
-    QCOMPARE(e.sAlarmM->currentText(), QStringLiteral("05"));
-  }
-
-  void editorTakesTheGameTimeOfARealTime() {
-    TAlarmSetupDlg e(nullptr, env_);
-    e.show();
-    e.sAlarmCaption->setText(QStringLiteral("前の名前"));
-    WhenOpen<TRealToOrv>([](TRealToOrv& r) { Click(r.CancelBtn); });
-    Click(e.TimesetFromRealTime);
-    QCOMPARE(e.sAlarmCaption->text(), QStringLiteral("前の名前"));
-
-    // Automatic: the game client's server (1), whose 地の日 10:00 was at 14:00.
-    WhenOpen<TRealToOrv>([](TRealToOrv& r) {
-      QCOMPARE(r.SpeedSelect->currentIndex(), 0);
-      QVERIFY(r.DayToday->isChecked());
-      QCOMPARE(r.TimePicker->time(), QTime(14, 5));
-      r.SpeedSelect->setCurrentIndex(4);  // about 15 minutes: 14:20
-      Shot(r, "realtoorv");
-      Click(r.OKBtn);
-    });
-    Click(e.TimesetFromRealTime);
-    QCOMPARE(e.sAlarmCaption->text(), QStringLiteral("5月3日 14時20分頃"));
-    QCOMPARE(e.sAlarmWeek->currentText(), QStringLiteral("地の日"));
-    QCOMPARE(e.sAlarmH->currentText(), QStringLiteral("15"));  // 10:00 + 20 x 50/3 min = 15:33:20
-    QCOMPARE(e.sAlarmM->currentText(), QStringLiteral("30"));
-
-    // A chosen server: the first, which starts the week at 14:00.
-    e.sAlarmServer->setCurrentIndex(0);
-    WhenOpen<TRealToOrv>([](TRealToOrv& r) {
-      r.SpeedSelect->setCurrentIndex(1);  // 14:08
-      Click(r.OKBtn);
-    });
-    Click(e.TimesetFromRealTime);
-    QCOMPARE(e.sAlarmWeek->currentText(), QStringLiteral("天の日"));
-    QCOMPARE(e.sAlarmH->currentText(), QStringLiteral("2"));  // 2:13:20
-    QCOMPARE(e.sAlarmM->currentText(), QStringLiteral("10"));
-  }
-
-  void realTimeDialogDaysAndOkRule() {
-    TDateTime now = At(2026, 12, 11, 23, 30, 20);
-    TRealToOrv r(nullptr, [&] { return now; });
-    r.show();
-    QCOMPARE(r.TimePicker->time(), QTime(23, 30));
-    r.SpeedSelect->setCurrentIndex(8);  // about an hour: tomorrow 00:30
-    QVERIFY(r.DayTomorrow->isChecked());
-    QCOMPARE(r.TimePicker->time(), QTime(0, 30));
-    QCOMPARE(r.Picked(), At(2026, 12, 12, 0, 30));
-    QVERIFY(r.OKBtn->isEnabled());
-
-    struct Step {
-      std::function<void()> act;
-      TDateTime picked;
-      bool ok;
-    } steps[] = {
-        {[&] { r.TimePicker->setTime(QTime(23, 29)); }, At(2026, 12, 12, 23, 29), false},  // 24 h ahead
-        {[&] { Click(r.DayToday); }, At(2026, 12, 11, 23, 29), false},                      // a minute ago
-        {[&] { r.TimePicker->setTime(QTime(23, 45)); }, At(2026, 12, 11, 23, 45), true},
-        {[&] { Click(r.DayTomorrow); }, At(2026, 12, 12, 23, 45), false},
-        {[&] { r.TimePicker->setTime(QTime(9, 35)); }, At(2026, 12, 12, 9, 35), true},  // 10 h 4 min 40 s
-        {[&] { r.TimePicker->setTime(QTime(9, 36)); }, At(2026, 12, 12, 9, 36), false},
-        {[&] { r.SpeedSelect->setCurrentIndex(2); }, At(2026, 12, 11, 23, 35), true},
-    };
-    for (size_t i = 0; i < std::size(steps); ++i) {
-      steps[i].act();
-      QCOMPARE(r.Picked(), steps[i].picked);
-      QVERIFY2(r.OKBtn->isEnabled() == steps[i].ok, QByteArray::number(int(i)));
-    }
-    r.TimePicker->setTime(QTime(23, 50));
-    QCOMPARE(r.SpeedSelect->currentIndex(), 0);  // an edit goes back to "直接指定する"
-    QVERIFY(r.DayToday->isChecked());
-  }
-
-  void quickRegistrationAppendsOrRefuses() {
-    std::vector<AList> list{Record("a", 0, 0, 0, 0)};
-    WhenOpen<TAlarmRegDlg>([](TAlarmRegDlg& d) {
-      QCOMPARE(d.Label3->text(), QStringLiteral("ﾛｸﾞｲﾝ中のｻｰﾊﾞｰのVelmora時間\n曜日指定無し 25時 07分"));
-      QCOMPARE(d.sAlarmPreCall->currentRow(), 0);
-      QCOMPARE(d.sAlarmPreCall->count(), 8);
-      Click(d.sPopupDlgSW);
-      d.sAlarmPreCall->setCurrentRow(3);
-      Shot(d, "alarmregdlg");
-      Click(d.OKBtn);
-    });
-    QVERIFY(RegisterQuestAlarm(nullptr, list, notifier_, 3, 7, 25, 7, "毎晩 終"));
-    AList want = Record("毎晩 終", 3, 7, 1, 7);
-    want.DlgPop = true;
-    want.PreCall = 3;
-    QCOMPARE(list.size(), size_t{2});
-    QVERIFY(list[1] == want);
-
-    WhenOpen<TAlarmRegDlg>([](TAlarmRegDlg& d) { Click(d.CancelBtn); });
-    QVERIFY(!RegisterQuestAlarm(nullptr, list, notifier_, 3, 2, 10, 0, "x"));
-    QCOMPARE(list.size(), size_t{2});
-    QVERIFY(notifier_.notices.empty());
-
-    // A full list: the warning, and no dialog (the test would stall on one).
-    list.resize(kMaxAlarmRecords);
-    QVERIFY(!RegisterQuestAlarm(nullptr, list, notifier_, 3, 2, 10, 0, "x"));
-    QCOMPARE(list.size(), size_t(kMaxAlarmRecords));
-    QCOMPARE(notifier_.notices.size(), size_t{1});
-    QCOMPARE(notifier_.notices[0].text, std::string(kAlarmLimitWarning));
   }
 };
 

@@ -8,12 +8,11 @@
 #include <QSplitter>
 #include <QtTest>
 #include <climits>
-#include <deque>
 #include <filesystem>
 #include <memory>
 
 #include "common/ini_file.h"
-#include "memo/f_textfinddlg.h"
+#include "tests/support/notalu_support.h"
 #include "tests/support/test_support.h"
 
 namespace kw {
@@ -44,50 +43,13 @@ bool OnTop(const QWidget& w) { return w.windowFlags().testFlag(Qt::WindowStaysOn
 
 }  // namespace
 
-class TestNotalu : public QObject {
+class TestNotalu : public QObject, test::NotaluFixture {
   Q_OBJECT
 
-  std::unique_ptr<test::TempDir> dir_;
-  ManualClock clock_{test::At(2026, 3, 4, 9, 5, 3)};
-  test::RecordingNotifier notifier_;
-  std::vector<QString> questions_;
-  std::deque<bool> answers_;  // for askYesNo; No once they run out
-
-  std::string Ntm() const { return dir_->File("kronwel.ntm"); }
-  std::string Ini() const { return dir_->File("kronwel.ini"); }
-
-  void WriteMemos(const std::vector<ANotalu>& memos) {
-    QVERIFY(SaveMemos(Ntm(), memos, [] { return uint8_t{0x5A}; }));
-  }
   void WriteNotaluKey(const char* key, int value) {
     IniFile ini(Ini());
     ini.WriteInteger("Notalu", key, value);
     QVERIFY(ini.Flush());
-  }
-  std::unique_ptr<TNotaluForm> Open() {
-    auto form = std::make_unique<TNotaluForm>(dir_->path(), clock_, nullptr, &notifier_);
-    form->askYesNo = [this](const QString& text) {
-      questions_.push_back(text);
-      if (answers_.empty()) return false;
-      const bool yes = answers_.front();
-      answers_.pop_front();
-      return yes;
-    };
-    form->inputBox = [](const QString&, const QString&, QString&) {
-      qFatal("unexpected input box");
-      return false;
-    };
-    form->askSaveFailure = [](const QString&) {
-      qFatal("unexpected save failure");
-      return 2;
-    };
-    return form;
-  }
-  std::unique_ptr<TNotaluForm> Shown() {
-    auto form = Open();
-    form->show();
-    if (!QTest::qWaitForWindowExposed(form.get())) qFatal("window not exposed");
-    return form;
   }
   static void ClickRow(TNotaluForm& form, int row) {
     const QRect rect = form.NotaluList->visualItemRect(form.NotaluList->item(row));
@@ -97,13 +59,8 @@ class TestNotalu : public QObject {
 
  private slots:
   void initTestCase() { test::QuietOffscreenWarnings(); }
-  void init() {
-    dir_ = std::make_unique<test::TempDir>();
-    notifier_.notices.clear();
-    questions_.clear();
-    answers_.clear();
-  }
-  void cleanup() { dir_.reset(); }
+  void init() { SetUpNotalu(); }
+  void cleanup() { TearDownNotalu(); }
 
   void opensAtTheStoredMemo_data() {
     QTest::addColumn<int>("memoCount");
@@ -414,66 +371,6 @@ class TestNotalu : public QObject {
     asked.clear();
     form->mEditMemoClick();
     QVERIFY(asked.isEmpty());
-  }
-
-  void findsForwards_data() {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("what");
-    QTest::addColumn<bool>("matchCase");
-    QTest::addColumn<QList<int>>("starts");  // the matches in order, before wrapping
-    QTest::newRow("match case") << "abc ABC abc" << "abc" << true << QList<int>{0, 8};
-    QTest::newRow("any case") << "abc ABC abc" << "abc" << false << QList<int>{0, 4, 8};
-    QTest::newRow("full width, after a surrogate pair")
-        << "😀ａｂ\nＡＢ" << "ａｂ" << false << QList<int>{2, 5};
-    QTest::newRow("full width, match case") << "😀ａｂ\nＡＢ" << "ａｂ" << true << QList<int>{2};
-    QTest::newRow("overlapping") << "aaaa" << "aa" << true << QList<int>{0, 2};
-    QTest::newRow("nowhere") << "abc" << "x" << false << QList<int>{};
-  }
-  void findsForwards() {
-    QFETCH(QString, text);
-    QFETCH(QString, what);
-    QFETCH(bool, matchCase);
-    QFETCH(QList<int>, starts);
-    WriteMemos({{"t", ""}});
-    auto form = Shown();
-    form->NotaluEdit->setPlainText(text);
-    form->mFindClick();
-    QVERIFY(form->FindDialog->isVisible());
-    form->FindDialog->SetFindText(what);
-    form->FindDialog->SetMatchCase(matchCase);
-
-    for (int start : starts) {
-      QTest::mouseClick(form->FindDialog->FindButton, Qt::LeftButton);
-      const QTextCursor c = form->NotaluEdit->textCursor();
-      QCOMPARE(c.selectionStart(), start);
-      QCOMPARE(c.selectedText(), text.mid(start, what.size()));
-    }
-    QVERIFY(questions_.empty());
-
-    // The end: asked whether to start again from the top; Yes finds the first match again
-    // (or asks once more), No stops with the dialog closed.
-    answers_ = {true};
-    form->FindNext();
-    QCOMPARE(questions_.front(), QString("見つかりませんでした。もう一度先頭から検索しますか？"));
-    if (!starts.isEmpty()) {
-      QCOMPARE(questions_.size(), size_t(1));
-      QCOMPARE(form->NotaluEdit->textCursor().selectionStart(), starts.front());
-      QVERIFY(form->FindDialog->isVisible());
-    } else {
-      QCOMPARE(questions_.size(), size_t(2));
-      QVERIFY(!form->FindDialog->isVisible());
-      QVERIFY(!form->NotaluEdit->textCursor().hasSelection());
-    }
-  }
-
-  void findsNothingWithoutText() {
-    WriteMemos({{"t", "abc"}});
-    auto form = Open();
-    form->FindDialog->SetFindText("");
-    QVERIFY(!form->FindDialog->FindButton->isEnabled());
-    form->FindNext();
-    QVERIFY(questions_.empty());
-    QVERIFY(!form->NotaluEdit->textCursor().hasSelection());
   }
 
   void fadesAfterTwoSecondsElsewhere() {

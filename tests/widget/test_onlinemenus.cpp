@@ -1,12 +1,11 @@
-// The web-page and radio submenus, and the hotkey dialog with its conversions.
+// The web-page and radio submenus: built from the lists, their items, and what they open.
+#include "clock/window/u_onlinemenus.h"
+
 #include <QAction>
-#include <QKeySequenceEdit>
 #include <QMenu>
 #include <QtTest>
 
 #include "clock/online/u_orvradisensor.h"
-#include "clock/window/f_hksetupdlg.h"
-#include "clock/window/u_onlinemenus.h"
 #include "common/clock.h"
 #include "tests/support/peers.h"
 #include "tests/support/test_support.h"
@@ -160,77 +159,6 @@ class TestOnlineMenus : public QObject {
     UpdateRadioMenu(menu, &radi, true, env);
     QCOMPARE(tray.balloons.size(), size_t(1));
     QVERIFY(log_.Contains(":OrvRadi Sensor > (A) News 放送中\r\n(B) News 放送中\r\n\r"));
-  }
-
-  void modifierFlags() {
-    const struct {
-      uint16_t flags;
-      Qt::KeyboardModifiers shift;
-    } cases[] = {
-        {0, {}},
-        {1, Qt::AltModifier},
-        {2, Qt::ControlModifier},
-        {3, Qt::AltModifier | Qt::ControlModifier},
-        {4, Qt::ShiftModifier},
-        {7, Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier},
-    };
-    for (const auto& c : cases) {
-      QCOMPARE(ModFlagsToShift(c.flags), c.shift);
-      QCOMPARE(ShiftToModFlags(c.shift), c.flags);
-    }
-    QCOMPARE(ModFlagsToShift(8 | 16 | 2), Qt::KeyboardModifiers(Qt::ControlModifier));  // other bits dropped
-    // A Windows-key combination is kept without the Windows key.
-    QCOMPARE(ShiftToModFlags(Qt::MetaModifier | Qt::ControlModifier | Qt::KeypadModifier), uint16_t(2));
-  }
-
-  void shortcutsOfStoredPairs() {
-    const struct {
-      HotkeyPair pair;
-      QString text;
-    } cases[] = {
-        {{76, 3}, "Ctrl+Alt+L"},  {{0x70, 4}, "Shift+F1"}, {{0x61, 2}, "Ctrl+Num+1"},
-        {{0xBD, 1}, "Alt+-"},     {{0x2E, 0}, "Del"},      {{0, 0}, ""},
-        {{0xFF, 2}, ""},          // no key of ours
-    };
-    for (const auto& c : cases) {
-      const QKeySequence s = HotkeyToShortcut(c.pair);
-      QCOMPARE(s.toString(QKeySequence::PortableText), c.text);
-      if (!c.text.isEmpty()) {
-        const HotkeyPair back = ShortcutToHotkey(s);
-        QCOMPARE(back.key, c.pair.key);
-        QCOMPARE(back.flags, c.pair.flags);
-      }
-    }
-    // A shortcut typed as a shifted character on a US keyboard names its key.
-    const HotkeyPair bang = ShortcutToHotkey(QKeySequence(QKeyCombination(Qt::ShiftModifier, Qt::Key_Exclam)));
-    QCOMPARE(bang.key, uint16_t('1'));
-    QCOMPARE(bang.flags, uint16_t(4));
-    const HotkeyPair win = ShortcutToHotkey(QKeySequence(QKeyCombination(Qt::MetaModifier | Qt::AltModifier, Qt::Key_K)));
-    QCOMPARE(win.key, uint16_t('K'));
-    QCOMPARE(win.flags, uint16_t(1));
-  }
-
-  void hotkeyDialogReleasesTheHotkeysWhileItExists() {
-    QStringList calls;
-    {
-      THKSetupDlg dialog([&] { calls << "unregister"; }, [&] { calls << "register"; });
-      QCOMPARE(calls, QStringList({"unregister"}));
-      QCOMPARE(dialog.windowTitle(), QStringLiteral("グローバルホットキーの設定"));
-      QCOMPARE(dialog.size(), QSize(400, 200));
-      dialog.SetShortcuts({HotkeyToShortcut({76, 3}), {}, {}, {}, {}, HotkeyToShortcut({0x70, 4})});
-      QCOMPARE(dialog.HotKey[0]->objectName(), QStringLiteral("HotKey1"));
-      QCOMPARE(dialog.HotKey[0]->keySequence(), QKeySequence(QStringLiteral("Ctrl+Alt+L")));
-      dialog.HotKey[2]->setKeySequence(QKeySequence(QStringLiteral("Ctrl+K, Ctrl+M")));
-      QCOMPARE(dialog.Shortcuts()[2], QKeySequence(QStringLiteral("Ctrl+K")));  // one combination only
-      dialog.reject();
-      QCOMPARE(calls, QStringList({"unregister", "register"}));
-    }
-    QCOMPARE(calls.size(), 2);  // closed once: not registered again when it goes
-
-    // Made and dropped without ever being shown: the hotkeys come back all the same.
-    calls.clear();
-    { THKSetupDlg dialog([&] { calls << "unregister"; }, [&] { calls << "register"; }); }
-    QCOMPARE(calls, QStringList({"unregister", "register"}));
   }
 };
 

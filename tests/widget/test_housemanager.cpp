@@ -1,5 +1,7 @@
-// The land-use deadline manager, its editor and its extension calculator on the offscreen
-// platform, driven by clicks and keys.
+// The land-use deadline manager on the offscreen platform, driven by clicks and keys: its grid,
+// adding, editing, deleting, reordering and extending plots, midnight, and its place.
+#include "clock/tools/f_housemanager.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,9 +18,9 @@
 #include "clock/face/u_facefonts.h"
 #include "clock/tools/f_housecoindlg.h"
 #include "clock/tools/f_houseeditdlg.h"
-#include "clock/tools/f_housemanager.h"
 #include "common/clock.h"
 #include "common/ini_file.h"
+#include "tests/support/land_support.h"
 #include "tests/support/test_support.h"
 #include "tests/support/widget_support.h"
 
@@ -26,25 +28,17 @@ namespace kw {
 namespace {
 
 using test::At;
+using test::Plot;
 using test::Shot;
 using test::WhenOpen;
 
 void Click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
 
-HList Plot(const char* name, TDateTime date, uint32_t color = 0, const char* note = "") {
-  HList h;
-  h.Caption = name;
-  h.LimitDate = date;
-  h.CaptColor = color;
-  h.SubText = note;
-  return h;
-}
-
 QRgb PixelOf(TColor c) { return qRgb(RedOf(c), GreenOf(c), BlueOf(c)); }
 
 }  // namespace
 
-class TestHouseDialogs : public QObject {
+class TestHouseManager : public QObject {
   Q_OBJECT
 
   ManualClock clock_{At(2026, 12, 11, 12, 0)};
@@ -83,50 +77,6 @@ class TestHouseDialogs : public QObject {
     notifier_ = {};
     pays_ = 0;
     clock_.Set(At(2026, 12, 11, 12, 0));
-  }
-
-  void coinCalculatorRates() {
-    THouseCoinDlg d;
-    QCOMPARE(d.size(), QSize(313, 214));
-    d.show();
-    QCOMPARE(d.LandType->currentIndex(), 0);
-    QCOMPARE(d.AddDays->text(), QStringLiteral("6"));  // one coin
-    d.CoinNumBar->setFocus();
-    QTest::keyClick(d.CoinNumBar, Qt::Key_End);
-    QCOMPARE(d.CoinNum->text(), QStringLiteral("18"));
-    QCOMPARE(d.Days(), 108);
-    QCOMPARE(d.AddDays->text(), QStringLiteral("108"));
-    d.LandType->setFocus();
-    QTest::keyClick(d.LandType, Qt::Key_Down);
-    QCOMPARE(d.Days(), 90);
-    QTest::keyClick(d.CoinNumBar, Qt::Key_Home);
-    QCOMPARE(d.Days(), 5);
-    Shot(d, "house_coin");
-    // The days may be set on their own slider; OK takes its position.
-    QTest::keyClick(d.AddDaysBar, Qt::Key_PageUp);
-    QCOMPARE(d.Days(), 15);
-    QCOMPARE(d.AddDays->text(), QStringLiteral("15"));
-    QCOMPARE(d.CoinNum->text(), QStringLiteral("1"));
-  }
-
-  void editorKeepsWhatItShows() {
-    THouseEditDlg d;
-    QCOMPARE(d.size(), QSize(233, 169));
-    // A colour the list does not name (from a settings file) survives OK untouched.
-    const HList odd = Plot("丘の家", At(2027, 2, 28), 0x123456u, "西通り");
-    d.SetRecord(odd);
-    QCOMPARE(d.Record(), odd);
-    d.HCColor->setCurrentIndex(d.HCColor->findText(QStringLiteral("Red")));
-    QCOMPARE(d.Record().CaptColor, LandRgb(255, 0, 0));
-    // Names and notes stop at 80 characters.
-    d.HCaption->clear();
-    QTest::keyClicks(d.HCaption, QString(90, QLatin1Char('x')));
-    QCOMPARE(d.Record().Caption.size(), size_t{80});
-    d.HSubText->setText(QString(100, QLatin1Char('y')));
-    QCOMPARE(d.Record().SubText.size(), size_t{80});
-    d.SetRecord(Plot("丘の家", At(2027, 2, 28), LandRgb(0, 128, 0), "西通り 4"));
-    d.show();
-    Shot(d, "house_edit");
   }
 
   void emptyListShowsOneBlankRow() {
@@ -368,5 +318,5 @@ class TestHouseDialogs : public QObject {
 
 }  // namespace kw
 
-QTEST_MAIN(kw::TestHouseDialogs)
-#include "test_housedialogs.moc"
+QTEST_MAIN(kw::TestHouseManager)
+#include "test_housemanager.moc"

@@ -1,11 +1,8 @@
-// The online parts without a window: urllist.cfg, the radio sensor's page scan and its scans
-// against nginx, and the hotkey rules.
+// The radio sensor: the program page scan, and its scans against nginx.
+#include "clock/online/u_orvradisensor.h"
+
 #include <gtest/gtest.h>
 
-#include "clock/online/u_directurl.h"
-#include "clock/online/u_hotkeys.h"
-#include "clock/online/u_orvradisensor.h"
-#include "clock/settings/u_appinfos.h"
 #include "common/clock.h"
 #include "common/cp932.h"
 #include "tests/support/peers.h"
@@ -16,70 +13,6 @@ namespace {
 
 using test::At;
 using Fields = std::vector<std::string>;
-
-TEST(UrlList, SplitsLikeACommaList) {
-  const struct {
-    const char* line;
-    Fields fields;
-  } cases[] = {
-      {"0,x,Caption,http://a/", {"0", "x", "Caption", "http://a/"}},
-      {"0,x,\"Two words, and a comma\",http://a/", {"0", "x", "Two words, and a comma", "http://a/"}},
-      {"0,x,Two words,http://a/", {"0", "x", "Two", "words", "http://a/"}},  // unquoted blank splits
-      {"  1 , name ,  Cap  ", {"1", "name", "Cap"}},                           // blanks around separators
-      {"a,,b", {"a", "", "b"}},
-      {"a,", {"a", ""}},
-      {",", {"", ""}},
-      {"", {}},
-      {"   ", {}},
-      {"\"say \"\"hi\"\"\",x", {"say \"hi\"", "x"}},
-      {"\"unclosed, rest", {"unclosed, rest"}},
-      {"\"ab\"cd", {"ab", "cd"}},
-      {"a\tb", {"a", "b"}},
-  };
-  for (const auto& c : cases) EXPECT_EQ(SplitCommaText(c.line), c.fields) << c.line;
-  EXPECT_EQ(SplitCommaText(std::string_view("a,b\0,c", 6)), (Fields{"a", "b"}));  // a NUL ends the line
-}
-
-TEST(UrlList, EntriesInFileOrderWithTheirIndex) {
-  const auto items = ParseUrlList(
-      "# comment\r\n"
-      "\r\n"
-      "0,x,\"公式 サイト\",https://example.org/\r\n"
-      "1,Guides,攻略\n"
-      "2,y,Quests,https://example.org/q\r"
-      "0,x,Broken caption,https://example.org/\r\n"   // 5 fields: ignored
-      "0,x\r\n"                                        // 2 fields: ignored
-      "0,x,-,\r\n");                                   // a separator page without address
-  ASSERT_EQ(items.size(), 4u);
-  EXPECT_TRUE(items[0].page);
-  EXPECT_EQ(items[0].entry, (TDirectURLList{"0", "DirectURL0", "公式 サイト", "https://example.org/"}));
-  EXPECT_FALSE(items[1].page);
-  EXPECT_EQ(items[1].entry, (TDirectURLList{"1", "Guides", "攻略", ""}));
-  EXPECT_EQ(items[2].entry, (TDirectURLList{"2", "DirectURL2", "Quests", "https://example.org/q"}));
-  EXPECT_EQ(items[3].entry, (TDirectURLList{"0", "DirectURL3", "-", ""}));
-}
-
-TEST(UrlList, ReadsTheCp932File) {
-  test::TempDir dir;
-  test::WriteWindowsFile(dir.File("urllist.cfg"), "0,x,\"攻略 情報\",https://example.org/\n");
-  const auto items = ReadUrlListFile(dir.File("urllist.cfg"));
-  ASSERT_EQ(items.size(), 1u);
-  EXPECT_EQ(items[0].entry.Caption, "攻略 情報");
-  EXPECT_TRUE(ReadUrlListFile(dir.File("missing.cfg")).empty());
-}
-
-TEST(UrlList, OnlyWebAddressesAreOpened) {
-  const struct {
-    const char* url;
-    bool web;
-  } cases[] = {
-      {"http://example.org/", true},       {"HTTPS://example.org/a?b#c", true}, {"https://127.0.0.1:8080", true},
-      {"file:///etc/passwd", false},        {"javascript:alert(1)", false},     {"/usr/bin/xterm", false},
-      {"http://", false},                   {"http:///path", false},            {"ftp://example.org/", false},
-      {"http://exa mple.org/", false},      {"", false},                        {" http://example.org/", false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(IsWebAddress(c.url), c.web) << c.url;
-}
 
 // ---- The program page scan --------------------------------------------------------------
 
@@ -304,76 +237,6 @@ TEST_F(RadioScan, ProcPortReachesTheServer) {
   radi.Stations[0].ProcPort = web.port();
   ASSERT_TRUE(radi.Scan());
   EXPECT_EQ(Captions(radi.RadioList, false), (Fields{"(A) Talk"}));
-}
-
-// ---- Hotkeys ----------------------------------------------------------------------------
-
-TEST(Hotkeys, RegistrationLinesAndSkips) {
-  TAppInfos infos;
-  infos.sc3K = 76;  // L
-  infos.sc3S = 3;   // Alt + Ctrl
-  infos.sc5S = 4;   // a modifier without a key still counts as set
-  test::RecordingHotkeys hotkeys;
-  test::MemoryLog log;
-  RegisterAllHotkeys(hotkeys, infos, log);
-  const Fields expected = {
-      ":Regist-Skip Global HotKey 1\r", ":Regist-Skip Global HotKey 2\r",
-      ":Registing Global HotKey 3, Shift=3, Key=76, \r", ":Regist-Skip Global HotKey 4\r",
-      ":Registing Global HotKey 5, Shift=4, Key=0, \r", ":Regist-Skip Global HotKey 6\r"};
-  EXPECT_EQ(log.lines, expected);
-  EXPECT_EQ(hotkeys.registered.size(), 2u);
-  EXPECT_EQ(hotkeys.registered[3], (test::RecordingHotkeys::Combination{3, 76}));
-
-  // A pair set back to zeros is dropped at the next registration.
-  infos.sc3K = infos.sc3S = 0;
-  RegisterAllHotkeys(hotkeys, infos, log);
-  EXPECT_EQ(hotkeys.registered.count(3), 0u);
-
-  log.lines.clear();
-  UnregisterAllHotkeys(hotkeys, log);
-  EXPECT_TRUE(hotkeys.registered.empty());
-  EXPECT_EQ(log.lines, (Fields{":Un-Registed All Global HotKeys\r"}));
-}
-
-TEST(Hotkeys, WithoutADesktopSaidOnce) {
-  TAppInfos infos;
-  test::RecordingHotkeys hotkeys;
-  hotkeys.available = false;
-  test::MemoryLog log;
-  RegisterAllHotkeys(hotkeys, infos, log);
-  RegisterAllHotkeys(hotkeys, infos, log);
-  int said = 0;
-  for (const auto& l : log.lines) said += l.rfind(">Global HotKeys are not available", 0) == 0;
-  EXPECT_EQ(said, 1);
-}
-
-TEST(Hotkeys, TheFirstMatchingPairActs) {
-  TAppInfos infos;
-  SetHotkeyPair(infos, 2, {76, 3});
-  SetHotkeyPair(infos, 5, {76, 3});  // the same combination again
-  SetHotkeyPair(infos, 6, {0x70, 4});
-  EXPECT_EQ(infos.sc6K, 0x70);
-  EXPECT_EQ(infos.sc6S, 4);
-  EXPECT_EQ(FindHotkeyPair(infos, 3, 76), 2);
-  EXPECT_EQ(FindHotkeyPair(infos, 4, 0x70), 6);
-  EXPECT_EQ(FindHotkeyPair(infos, 2, 76), 0);   // other modifiers
-  EXPECT_EQ(FindHotkeyPair(infos, 0, 0), 1);    // unset pairs are zeros; nothing registers them
-}
-
-TEST(Hotkeys, OpensOnlyWhenNoDialogHoldsTheClock) {
-  const TDateTime now = At(2026, 12, 11, 21, 0, 0);
-  const struct {
-    TDateTime hold;
-    bool opens;
-  } cases[] = {
-      {0, true},
-      {now, true},                                     // a dialog just closed
-      {FromMs(ToMs(now) + 1000), true},                // the upkeep's own one-second hold
-      {FromMs(ToMs(now) + 1001), false},
-      {FromMs(ToMs(now) + 9000), false},               // the clock menu opened a second ago
-      {IncYear(now, 1), false},                        // a modal dialog is open
-  };
-  for (const auto& c : cases) EXPECT_EQ(HotkeyMayOpen(now, c.hold), c.opens) << ToMs(c.hold) - ToMs(now);
 }
 
 }  // namespace

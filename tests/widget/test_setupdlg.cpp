@@ -1,13 +1,13 @@
-// The options dialogs and the about box on the offscreen platform.
-#include <QLabel>
+// The options dialog and its advanced dialog on the offscreen platform.
+#include "clock/options/f_setupdlg.h"
+
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
 #include <QtTest>
+#include <functional>
 
-#include "clock/options/f_aboutbox.h"
-#include "clock/options/f_setupdlg.h"
 #include "tests/support/test_support.h"
 #include "tests/support/widget_support.h"
 
@@ -27,7 +27,7 @@ void AnswerNextDialog(QDialog* dialog, bool ok, std::function<void()> change = {
 
 }  // namespace
 
-class TestOptionDialogs : public QObject {
+class TestSetupDlg : public QObject {
   Q_OBJECT
  private slots:
   void intervalMovesInStepsOfFive() {
@@ -82,58 +82,9 @@ class TestOptionDialogs : public QObject {
     dialog.HotkeySetupClick();
     QCOMPARE(dialog.Values().Hotkeys[0], (HotkeyPair{'K', 3}));
   }
-
-  void aboutBoxTellsTheVersions() {
-    test::RecordingNotifier notifier;
-    test::TempDir dir;
-    std::vector<std::string> opened;
-    int saved = 0, restarted = 0;
-    bool available = true, succeeds = true;
-    const auto env = [&](TUpgradeInfo latest) {
-      return AboutEnv{.fileVersion = "2.1.40.512", .latest = latest, .programFolder = dir.path(), .notifier = notifier,
-                      .autoUpdateAvailable = [&] { return available; }, .autoUpdate = [&] { return succeeds; },
-                      .saveSettings = [&] { ++saved; }, .restart = [&] { ++restarted; },
-                      .openUrl = [&](const std::string& url) { opened.push_back(url); }};
-    };
-    TAboutBox box(nullptr, env({2, 1, 41, 1, 2008, 6, 19, "http://example.org/dl"}), {}, {});
-    QCOMPARE(box.size(), QSize(273, 195));
-    QCOMPARE(box.UpgradeInformation1->text(), QStringLiteral("新しい Kronwel が存在します！"));
-    QVERIFY(box.OpenHPBtn->isVisibleTo(&box) && box.OpenHPBtn->isEnabled());
-    Shot(box, "aboutbox");
-
-    // Update now: the settings are saved first, then the clock restarts; no page is opened.
-    notifier.answers = {true};
-    box.OpenHPBtnClick();
-    QCOMPARE(saved, 1);
-    QCOMPARE(restarted, 1);
-    QVERIFY(opened.empty());
-    // A failed update stops there.
-    succeeds = false;
-    notifier.answers = {true};
-    box.OpenHPBtnClick();
-    QCOMPARE(restarted, 1);
-    QVERIFY(opened.empty());
-    // No self-update: the download page.
-    available = false;
-    notifier.answers = {true};
-    box.OpenHPBtnClick();
-    QCOMPARE(opened, std::vector<std::string>{"http://example.org/dl"});
-
-    // The survey page comes from httpctrl.cfg; without it, an error.
-    box.GotoQuestBtnClick();
-    QCOMPARE(notifier.notices.back().text, std::string("アンケートページURLの取得に失敗しました。"));
-    test::WriteWindowsFile(dir.File("httpctrl.cfg"), "[Quest]\nUrl=http://q/?v=$VERSION$\n");
-    notifier.answers = {true};
-    box.GotoQuestBtnClick();
-    QCOMPARE(opened.back(), std::string("http://q/?v=2.1.40.512"));
-
-    TAboutBox none(nullptr, env({}), {}, {});
-    QCOMPARE(none.UpgradeInformation1->text(), QStringLiteral("ｱｯﾌﾟｸﾞﾚｰﾄﾞ情報が取得できませんでした"));
-    QVERIFY(!none.OpenHPBtn->isVisibleTo(&none));
-  }
 };
 
 }  // namespace kw
 
-QTEST_MAIN(kw::TestOptionDialogs)
-#include "test_optiondialogs.moc"
+QTEST_MAIN(kw::TestSetupDlg)
+#include "test_setupdlg.moc"

@@ -1,6 +1,9 @@
-// The four alarm popups on the offscreen platform: what they show, their timers stepped by
-// hand (fade, closing themselves), acknowledging, dragging with the snap onto the clock's
-// monitor, and where they open.
+// What the four alarm popups share, on the offscreen platform: their timers stepped by hand
+// (fade, closing themselves), acknowledging, dragging with the snap onto the clock's monitor,
+// and where they open.
+#include "clock/alarms/f_popupbase.h"
+
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -13,11 +16,9 @@
 #include "clock/alarms/f_alarmprepopupdlg.h"
 #include "clock/alarms/f_chaospopupdlg.h"
 #include "clock/alarms/f_housepopupdlg.h"
-#include "clock/alarms/u_alarmcheck.h"
-#include "clock/alarms/u_foreground.h"
 #include "clock/face/u_facefonts.h"
 #include "clock/face/u_resources.h"
-#include "clock/settings/u_appinfos.h"
+#include "tests/support/popup_support.h"
 #include "tests/support/test_support.h"
 #include "tests/support/widget_support.h"
 
@@ -25,20 +26,6 @@ namespace kw {
 namespace {
 
 using test::Shot;
-
-class RecordingForeground final : public ForegroundWindows {
- public:
-  uint32_t Active() override {
-    ++asked;
-    return active;
-  }
-  void Activate(uint32_t window) override { activated.push_back(window); }
-  uint32_t active = 42;
-  int asked = 0;
-  std::vector<uint32_t> activated;
-};
-
-const QRect kClockMonitor(1280, 0, 1024, 768);  // the clock sits on the second monitor
 
 void Mouse(QWidget& w, QEvent::Type type, QPoint global, Qt::MouseButtons held) {
   const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
@@ -48,73 +35,15 @@ void Mouse(QWidget& w, QEvent::Type type, QPoint global, Qt::MouseButtons held) 
 
 }  // namespace
 
-class TestAlarmPopups : public QObject {
+class TestPopupBase : public QObject, test::PopupFixture {
   Q_OBJECT
-
-  TAppInfos settings_;
-  RecordingForeground foreground_;
-  int stops_ = 0;
-
-  PopupEnv Env() {
-    return {.clockMonitor = [] { return kClockMonitor; }, .stopSound = [this] { ++stops_; }, .foreground = &foreground_};
-  }
-  static void Step(TPopupBase& p, int n) {
-    for (int i = 0; i < n; ++i) p.Timer1Timer();
-  }
 
  private slots:
   void initTestCase() {
     test::QuietOffscreenWarnings();
     InstallFaceFontSubstitutions();
   }
-  void init() {
-    settings_ = {};
-    foreground_ = {};
-    stops_ = 0;
-  }
-
-  // The caption of the alarm shown is drawn on the picture; a second alarm only brings the
-  // popup forward: same caption, the counter runs on. An index no longer in the list shows the
-  // bare picture.
-  void alarmPopupDrawsTheFirstAlarmsCaption() {
-    AList a, b;
-    a.Caption = "朝のボス";
-    b.Caption = "夜の狩り";
-    settings_.AlarmList = {a, b};
-    TAlarmPop pop(settings_, Env());
-    QCOMPARE(pop.size(), QSize(317, 125));
-    QCOMPARE(pop.windowTitle(), QStringLiteral("時間になりました"));
-    pop.ShowAlarm(1);
-    QVERIFY(pop.isVisible());
-    const QImage second = pop.Picture();
-    QVERIFY(second != ResourceBitmap("bAlarmDialogBG"));
-    Shot(pop, "alarmpopup");
-    Step(pop, 5);
-    pop.ShowAlarm(0);
-    QCOMPARE(pop.Picture(), second);
-    QCOMPARE(pop.Counter(), 5);
-    QCOMPARE(foreground_.asked, 1);
-
-    pop.Button1->click();
-    pop.ShowAlarm(0);
-    QVERIFY(pop.Picture() != second);
-    QCOMPARE(pop.Counter(), 0);
-    pop.Button1->click();
-    settings_.AlarmList.clear();  // the list was replaced meanwhile
-    pop.ShowAlarm(1);
-    QCOMPARE(pop.Picture(), ResourceBitmap("bAlarmDialogBG"));
-  }
-
-  void preAlarmLabelIsReplaced() {
-    TPreAlarmPop pop(settings_, Env());
-    QCOMPARE(pop.size(), QSize(320, 137));
-    pop.ShowPreAlarm(QStringLiteral("「朝のボス」の30分前予告アラーム"));
-    Step(pop, 3);
-    Shot(pop, "prealarmpopup");
-    pop.ShowPreAlarm(QStringLiteral("5分前予告アラーム"));
-    QCOMPARE(pop.AlarmName->text(), QStringLiteral("5分前予告アラーム"));
-    QCOMPARE(pop.Counter(), 3);
-  }
+  void init() { ResetPopupEnv(); }
 
   // Per popup: fade threshold, closing threshold (0 never), and the counter's stop.
   void fadeAndSelfClose_data() {
@@ -241,21 +170,9 @@ class TestAlarmPopups : public QObject {
       QCOMPARE(pop.pos(), c.expected);
     }
   }
-
-  void landPopupShowsTheNotice() {
-    std::vector<HList> lands(3);
-    lands[0].Caption = "風車の丘", lands[0].LimitDate = 46000;
-    lands[1].Caption = "湖畔の家", lands[1].LimitDate = 46002;
-    lands[2].Caption = "市場の角", lands[2].LimitDate = 46007;
-    THousePop pop(Env());
-    QCOMPARE(pop.size(), QSize(315, 125));
-    pop.ShowLand(LandNoticePicture(LandNoticeLines(lands, 46000)));
-    QCOMPARE(pop.Button1->geometry(), QRect(248, 100, 67, 25));
-    Shot(pop, "housepopup");
-  }
 };
 
 }  // namespace kw
 
-QTEST_MAIN(kw::TestAlarmPopups)
-#include "test_alarmpopups.moc"
+QTEST_MAIN(kw::TestPopupBase)
+#include "test_popupbase.moc"
