@@ -90,12 +90,11 @@ THKSetupDlg::THKSetupDlg(std::function<void()> unregisterAll, std::function<void
   for (int i = 0; i < kHotkeyCount; ++i) {
     auto* label = new QLabel(Q(kLabels[i]), this);
     label->move(16, 16 + 28 * i);
-    HotKey[i] = new HotKeyEdit(this, [this, i] { edited_[i] = true; });
+    HotKey[i] = new HotKeyEdit(this, [this, i] { emptied_[i] = true; });
     HotKey[i]->setObjectName(QStringLiteral("HotKey%1").arg(i + 1));
     HotKey[i]->setGeometry(176, 12 + 28 * i, 125, 18);
     // A hotkey is one key combination: recording stops after the first.
     connect(HotKey[i], &QKeySequenceEdit::keySequenceChanged, this, [this, i](const QKeySequence& s) {
-      edited_[i] = true;
       if (s.count() > 1) HotKey[i]->setKeySequence(QKeySequence(s[0]));
     });
   }
@@ -117,8 +116,11 @@ THKSetupDlg::~THKSetupDlg() {
 
 void THKSetupDlg::SetShortcuts(const std::array<QKeySequence, kHotkeyCount>& shortcuts) {
   for (int i = 0; i < kHotkeyCount; ++i) HotKey[i]->setKeySequence(shortcuts[i]);
-  edited_.fill(false);
+  shown_ = Shortcuts();
+  emptied_.fill(false);
 }
+
+bool THKSetupDlg::Edited(int i) const { return emptied_[i] || HotKey[i]->keySequence() != shown_[i]; }
 
 bool THKSetupDlg::Edit(std::array<HotkeyPair, kHotkeyCount>& keys) {
   std::array<QKeySequence, kHotkeyCount> shortcuts;
@@ -127,14 +129,14 @@ bool THKSetupDlg::Edit(std::array<HotkeyPair, kHotkeyCount>& keys) {
   if (exec() != QDialog::Accepted) return false;
   const auto chosen = Shortcuts();
   for (int i = 0; i < kHotkeyCount; ++i)
-    if (edited_[i]) keys[i] = ShortcutToHotkey(chosen[i]);
+    if (Edited(i)) keys[i] = ShortcutToHotkey(chosen[i]);
   return true;
 }
 
 int THKSetupDlg::TypingKeyControl() const {
   const auto shortcuts = Shortcuts();
   for (int i = 0; i < kHotkeyCount; ++i)
-    if (edited_[i] && HotkeyTakesTypingKey(ShortcutToHotkey(shortcuts[i]))) return i;
+    if (Edited(i) && HotkeyTakesTypingKey(ShortcutToHotkey(shortcuts[i]))) return i;
   return -1;
 }
 

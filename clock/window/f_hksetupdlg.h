@@ -41,8 +41,8 @@ class THKSetupDlg : public TPanelDialog {
 
   void SetShortcuts(const std::array<QKeySequence, kHotkeyCount>& shortcuts);
   std::array<QKeySequence, kHotkeyCount> Shortcuts() const;
-  // Whether the user changed control i since SetShortcuts.
-  bool Edited(int i) const { return edited_[i]; }
+  // Whether the user changed control i since SetShortcuts (emptying an empty one counts).
+  bool Edited(int i) const;
 
   // Runs the dialog on the six pairs; true on OK. A pair the user left alone stays as it
   // was, even one whose key the dialog cannot show.
@@ -60,7 +60,8 @@ class THKSetupDlg : public TPanelDialog {
   std::function<void()> registerAll_;
   UserNotifier* notifier_;
   bool registered_ = false;
-  std::array<bool, kHotkeyCount> edited_{};
+  std::array<QKeySequence, kHotkeyCount> shown_;  // as SetShortcuts put them
+  std::array<bool, kHotkeyCount> emptied_{};      // emptied by the user
 };
 
 }  // namespace kw

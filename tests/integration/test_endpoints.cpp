@@ -289,6 +289,23 @@ class TestEndpoints : public QObject {
     QTRY_COMPARE(Texts(spy), (QStringList{"restart", "close"}));
   }
 
+  // A command that opens a modal box runs an event loop of its own, in which the sender's
+  // socket goes: the lines after it are not read from the socket that is gone.
+  void aCommandMayRunAnEventLoopWhileItsSocketGoes() {
+    Endpoint endpoint;
+    QStringList received;
+    connect(&endpoint, &Endpoint::commandReceived, this, [&received](const QString& command) {
+      received << command;
+      if (command == "close") QTest::qWait(300);  // the box's loop
+    });
+    QVERIFY(endpoint.Listen("Kronwel"));
+    QVERIFY(SendCommand("Kronwel", "close"));
+    QTRY_COMPARE(received, QStringList{"close"});
+    QTest::qWait(400);
+    QVERIFY(SendCommand("Kronwel", "raise"));
+    QTRY_COMPARE(received, (QStringList{"close", "raise"}));
+  }
+
   void unusableEndpointsFail_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("runtimeIsFile");

@@ -1,4 +1,5 @@
-// The tray without a tray host: it does nothing but remember the last balloon's title.
+// The tray without a tray host: it does nothing but remember the last balloon's title, and it
+// shows the notices held back while it was hidden one after another.
 #include "platform/qt_tray.h"
 
 #include <QCoreApplication>
@@ -30,6 +31,21 @@ class TestQtTray : public QObject {
     QCoreApplication::processEvents();
     QCOMPARE(clicked.count(), 0);
     QCOMPARE(balloonClicked.count(), 0);
+  }
+
+  // Notices given while the icon was hidden (the start-up) come one after another once it
+  // shows, in the order given: none replaces another unseen.
+  void heldNoticesComeOneAfterAnother() {
+    QtTray tray(QIcon{});
+    tray.ShowBalloon(BalloonKind::Information, "Sync", "text", 10000);
+    tray.ShowBalloon(BalloonKind::Warning, "Update", "text", 30000);
+    tray.SetVisible(true);
+    QCOMPARE(tray.LastBalloonTitle(), QStringLiteral("Sync"));
+    QCOMPARE(tray.MsUntilLastHeldShows(), QtTray::kHeldNoticeMs);
+    QTest::qWait(QtTray::kHeldNoticeMs / 2);
+    QCOMPARE(tray.LastBalloonTitle(), QStringLiteral("Sync"));
+    QTRY_COMPARE_WITH_TIMEOUT(tray.LastBalloonTitle(), QStringLiteral("Update"), QtTray::kHeldNoticeMs);
+    QCOMPARE(tray.MsUntilLastHeldShows(), 0);
   }
 };
 

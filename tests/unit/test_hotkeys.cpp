@@ -40,6 +40,32 @@ TEST(Hotkeys, RegistrationLinesAndSkips) {
   EXPECT_EQ(log.lines, (Fields{":Un-Registed All Global HotKeys\r"}));
 }
 
+// A bare grab of a key that programs type with would take it from every program: without Alt
+// or Ctrl such a pair is never registered, and the log says why.
+TEST(Hotkeys, TypingKeysNeedAltOrCtrl) {
+  const struct {
+    HotkeyPair pair;
+    bool typing;
+  } cases[] = {
+      {{'A', 0}, true},      {{'A', 4}, true},       {{'7', 0}, true},      {{0x08, 0}, true},   // Backspace
+      {{0x2E, 4}, true},     {{0x0D, 0}, true},      {{0x20, 0}, true},     {{0x25, 0}, true},   // Delete, Return, Space, left
+      {{0x1B, 0}, true},     {{0x09, 0}, true},      {{0x65, 0}, true},     {{0xBC, 0}, true},   // Escape, Tab, keypad 5, comma
+      {{'A', 1}, false},     {{'A', 2}, false},      {{0x08, 6}, false},    {{0x70, 0}, false},  // Alt, Ctrl, Ctrl+Shift, F1
+      {{0x13, 0}, false},    {{0, 4}, false},        {{0, 0}, false},                            // Pause, a modifier alone
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(HotkeyTakesTypingKey(c.pair), c.typing) << c.pair.key << "/" << c.pair.flags;
+
+  TAppInfos infos;
+  infos.sc2K = 'J';  // J alone
+  test::RecordingHotkeys hotkeys;
+  test::MemoryLog log;
+  RegisterAllHotkeys(hotkeys, infos, log);
+  EXPECT_TRUE(hotkeys.registered.empty());
+  ASSERT_EQ(log.lines.size(), 6u);
+  EXPECT_EQ(log.lines[1].rfind(">Global HotKey 2 not registered", 0), 0u) << log.lines[1];
+}
+
 TEST(Hotkeys, WithoutADesktopSaidOnce) {
   TAppInfos infos;
   test::RecordingHotkeys hotkeys;

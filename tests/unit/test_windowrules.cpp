@@ -51,6 +51,28 @@ TEST(WindowRules, HidingNearTheMouseAndWhileTheGameRuns) {
     EXPECT_EQ(ShouldHideClock(c.game, c.autoHidden, w, c.x, c.y, c.shift), c.hidden) << c.x << "," << c.y;
 }
 
+// Brought up by the user, the clock stays up while the rule still says hide, and hides again
+// only once the rule has let it go and says hide anew.
+TEST(WindowRules, AutoHideAfterTheUserBroughtTheClockUp) {
+  AutoHideState state;
+  EXPECT_FALSE(state.Update(false));
+  EXPECT_TRUE(state.Update(true));  // the game started
+  EXPECT_TRUE(state.Hidden());
+  state.BringUp();  // hotkey 1 while the game runs
+  EXPECT_FALSE(state.Hidden());
+  EXPECT_FALSE(state.Update(true));
+  EXPECT_FALSE(state.Hidden());
+  EXPECT_FALSE(state.Update(false));  // the game ended: nothing to change on screen
+  EXPECT_TRUE(state.Update(true));    // it runs again
+  EXPECT_TRUE(state.Hidden());
+
+  // Brought up while the rule says show: the next hide acts at once.
+  AutoHideState shown;
+  shown.BringUp();
+  EXPECT_FALSE(shown.Update(false));
+  EXPECT_TRUE(shown.Update(true));
+}
+
 TEST(WindowRules, TopmostUpkeep) {
   const TDateTime now = test::At(2026, 12, 11, 20, 0);
   // The menu held it for 10 seconds: nothing until then.

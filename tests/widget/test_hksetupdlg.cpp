@@ -3,9 +3,11 @@
 #include "clock/window/f_hksetupdlg.h"
 
 #include <QKeySequenceEdit>
+#include <QPushButton>
 #include <QtTest>
 
 #include "tests/support/test_support.h"
+#include "tests/support/widget_support.h"
 
 namespace kw {
 
@@ -84,6 +86,30 @@ class TestHKSetupDlg : public QObject {
     calls.clear();
     { THKSetupDlg dialog([&] { calls << "unregister"; }, [&] { calls << "register"; }); }
     QCOMPARE(calls, QStringList({"unregister", "register"}));
+  }
+
+  // Backspace empties a field instead of becoming its hotkey; OK refuses a typing key without
+  // Alt or Ctrl and says why; pairs the user left alone stay as stored, even one whose key the
+  // dialog cannot show.
+  void editingKeepsUntouchedPairsAndRefusesTypingKeys() {
+    test::RecordingNotifier notifier;
+    THKSetupDlg dialog([] {}, [] {}, {}, nullptr, &notifier);
+    std::array<HotkeyPair, kHotkeyCount> keys{{{76, 3}, {0xFF, 2}, {0x70, 4}, {}, {}, {}}};
+    bool refused = false;
+    test::WhenOpen<THKSetupDlg>([&](THKSetupDlg& d) {
+      QTest::keyClick(d.HotKey[0], Qt::Key_Backspace);
+      QTest::keyClick(d.HotKey[3], Qt::Key_A);
+      QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("OKBtn")), Qt::LeftButton);
+      refused = d.isVisible() && notifier.notices.size() == 1 && notifier.notices[0].kind == NoticeKind::Warning;
+      QTest::keyClick(d.HotKey[3], Qt::Key_Delete);
+      QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("OKBtn")), Qt::LeftButton);
+    });
+    QVERIFY(dialog.Edit(keys));
+    QVERIFY(refused);
+    QCOMPARE(keys[0], HotkeyPair{});               // emptied with Backspace
+    QCOMPARE(keys[1], (HotkeyPair{0xFF, 2}));      // cannot be shown, left alone
+    QCOMPARE(keys[2], (HotkeyPair{0x70, 4}));
+    QCOMPARE(keys[3], HotkeyPair{});               // the refused letter, emptied with Delete
   }
 };
 

@@ -43,6 +43,19 @@ class TestTimerForm : public QObject, test::ToolsFixture {
   void init() { SetUpTools(); }
   void cleanup() { TearDownTools(); }
 
+  // Moved by the window manager to within 10 pixels of an edge of the work area, the timer
+  // lies on that edge once it has come to rest; further away it stays.
+  void timerSnapsToTheEdgesAtRest() {
+    auto form = Timer();
+    form->show();
+    const QRect area = form->screen()->availableGeometry();
+    form->move(area.right() - form->frameGeometry().width() - 5, area.top() + 100);  // 6 pixels short
+    QTRY_COMPARE(form->frameGeometry().right(), area.right());
+    form->move(area.left() + 30, area.top() + 100);
+    QTest::qWait(400);
+    QCOMPARE(form->pos(), QPoint(area.left() + 30, area.top() + 100));
+  }
+
   void timerKeypadAndKeys() {
     auto t = Timer();
     t->show();
