@@ -15,7 +15,7 @@ class CliTest : public ::testing::Test {
     args.insert(args.begin(), {"--db", dir.File("orvclockd.db")});
     out.str("");
     err.str("");
-    return RunCli(args, out, err, clock);
+    return RunCli(args, out, err, &clock);
   }
   kw::test::TempDir dir;
   ManualClock clock{FromMs(AtMs(2026, 12, 11, 20, 0))};
@@ -88,7 +88,7 @@ TEST_F(CliTest, BadCommandsFailWithoutChanges) {
     EXPECT_FALSE(err.str().empty()) << c.args[0];
   }
   std::ostringstream o, e;
-  EXPECT_EQ(RunCli({"init"}, o, e, clock), 2);  // no --db
+  EXPECT_EQ(RunCli({"init"}, o, e, &clock), 2);  // no --db
 
   std::string error;
   auto store = Store::Open(dir.File("orvclockd.db"), &error);

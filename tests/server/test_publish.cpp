@@ -37,7 +37,7 @@ class PublishTest : public ServerTest {
     args.insert(args.begin(), {"--db", dir.File("orvclockd.db")});
     std::ostringstream out;
     err.str("");
-    return RunCli(args, out, err, clock);
+    return RunCli(args, out, err, &clock);
   }
   void FillState() {
     AddServer("Diana", "DIA");
@@ -70,7 +70,7 @@ TEST_F(PublishTest, PublishedFilesAreTheServersAnswersByteForByte) {
       << err.str();
 
   const std::set<std::string> expected = {
-      "sync.html", "maintenance.txt", "status.txt", "version.txt", "upgrade.txt",
+      "sync.html", "maintenance.txt", "status.txt", "version.txt", "upgrade.txt", "calendar.ics",
       "cfg/httpctrl.cfg" + kCfgSuffix, "cfg/urllist.cfg" + kCfgSuffix,
       "cfg/mrlist.cfg" + kCfgSuffix};
   std::set<std::string> found;
@@ -112,8 +112,9 @@ TEST_F(PublishTest, AFileThatCannotBeWrittenKeepsItsOldBytesAndTheOthersAreStill
   FillState();
   const std::string folder = dir.File("www");
   const PublishOptions options{"http://clock.example", "", ""};
+  const TimeZone zone = *TimeZone::Named("Asia/Tokyo");
   std::string error;
-  ASSERT_TRUE(PublishTo(folder, *store, options, ToMs(clock.Now()), &error)) << error;
+  ASSERT_TRUE(PublishTo(folder, *store, options, zone, ToMs(clock.Now()), &error)) << error;
   const std::string oldSync = Read(folder + "/sync.html");
   const std::string oldStatus = Read(folder + "/status.txt");
 
@@ -122,13 +123,13 @@ TEST_F(PublishTest, AFileThatCannotBeWrittenKeepsItsOldBytesAndTheOthersAreStill
   ASSERT_TRUE(store->SetStatus("Diana", 0, 0, 0, &error)) << error;
   std::filesystem::create_directory(folder + "/sync.html.tmp");
   error.clear();
-  EXPECT_FALSE(PublishTo(folder, *store, options, ToMs(clock.Now()), &error));
+  EXPECT_FALSE(PublishTo(folder, *store, options, zone, ToMs(clock.Now()), &error));
   EXPECT_NE(error.find("sync.html"), std::string::npos) << error;
   EXPECT_EQ(Read(folder + "/sync.html"), oldSync);
   EXPECT_NE(Read(folder + "/status.txt"), oldStatus);
 
   std::filesystem::remove(folder + "/sync.html.tmp");
-  ASSERT_TRUE(PublishTo(folder, *store, options, ToMs(clock.Now()), &error)) << error;
+  ASSERT_TRUE(PublishTo(folder, *store, options, zone, ToMs(clock.Now()), &error)) << error;
   EXPECT_EQ(Read(folder + "/sync.html"), SyncPage(store->Servers()));
 }
 
@@ -136,7 +137,7 @@ TEST_F(PublishTest, AFileThatCannotBeWrittenKeepsItsOldBytesAndTheOthersAreStill
 // an accepted remote update is answered, and follows admin commands from other processes.
 TEST_F(PublishTest, ServingProcessKeepsTheFolderCurrent) {
   ASSERT_EQ(Cli({"add-server", "Diana", "DIA"}), 0) << err.str();
-  ASSERT_EQ(Cli({"add-user", "alice", "secret"}), 0) << err.str();
+  ASSERT_EQ(Cli({"add-user", "alice", "secret", "--trusted"}), 0) << err.str();
   const std::string folder = dir.File("www");
   const std::string db = dir.File("orvclockd.db");
 
