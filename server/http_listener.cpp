@@ -269,10 +269,9 @@ int HttpListener::Handle(MHD_Connection* c, const char* url, const char* method,
   } else if (*uploadSize > 0) {
     state->bodyBytes += *uploadSize;
     *uploadSize = 0;
-    if (state->bodyBytes > limits_.maxBodyBytes)
-      return Answer(c, method, version, state,
-                    ErrorPage(413, "413 Payload Too Large", {{"Connection", "close"}}), "");
-    return true;
+    // A body without a declared length that grows too large: no answer can be queued while
+    // it comes in, so the connection is closed.
+    return state->bodyBytes <= limits_.maxBodyBytes;
   }
   const HttpRequest request(c, method, url ? url : "", state->target, PeerAddress(c));
   PagePtr page = handler_(request);

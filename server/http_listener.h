@@ -74,7 +74,9 @@ class HttpRequest {
 };
 
 struct HttpLimits {
-  size_t maxBodyBytes = 64 * 1024;  // larger bodies: 413, without reading them
+  // Larger bodies: 413 as soon as the declared length shows it, without reading them; a
+  // chunked one is cut off (the connection closed) when it passes the limit.
+  size_t maxBodyBytes = 64 * 1024;
   // Inactivity limits in seconds: while the request's headers come in (also an idle
   // keep-alive connection), while its body comes in, while the answer goes out.
   unsigned headerTimeout = 10, readTimeout = 10, writeTimeout = 30;
