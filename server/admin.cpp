@@ -163,6 +163,8 @@ int RunAdmin(Store& store, const Clock& clock, const std::string& cmd,
     if (flags.contains("served")) {
       PublishOptions o;
       o.baseUrl = flags.contains("base-url") ? flag("base-url") : "http://127.0.0.1:8080";
+      o.updateUser = flag("update-user");
+      o.updatePass = flag("update-pass");
       const ConfigSet set = MakeConfigSet(store.Servers(), o, files);
       const std::string* served[] = {&set.httpCtrl, &set.urlList, &set.mrList};
       out << *served[i];

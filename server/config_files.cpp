@@ -84,8 +84,8 @@ struct Default {
 };
 
 // Sets section/key where the text leaves it empty or out: an empty first occurrence takes the
-// value, a missing key goes right after the section's first header, a missing section at the
-// end. With force the value replaces any.
+// value, a missing key goes after the last key of the section's first block, a missing
+// section at the end. With force the value replaces any.
 void Fill(std::vector<IniLine>& lines, const Default& d, bool force = false) {
   const std::string section = Lower(d.section), key = Lower(d.key);
   const std::string line = std::string(d.key) + "=" + d.value;
@@ -96,7 +96,10 @@ void Fill(std::vector<IniLine>& lines, const Default& d, bool force = false) {
     }
   for (size_t i = 0; i < lines.size(); ++i)
     if (lines[i].header && lines[i].section == section) {
-      lines.insert(lines.begin() + i + 1, IniLine{line, section, key, d.value});
+      size_t end = i + 1;  // after the block's last key
+      for (size_t j = i + 1; j < lines.size() && !lines[j].header; ++j)
+        if (!lines[j].key.empty()) end = j + 1;
+      lines.insert(lines.begin() + end, IniLine{line, section, key, d.value});
       return;
     }
   lines.push_back({std::string("[") + d.section + "]", section, "", "", true});

@@ -177,5 +177,27 @@ TEST_F(PublishTest, ServingProcessKeepsTheFolderCurrent) {
   EXPECT_EQ(now, http.Get("/sync.html")->body);
 }
 
+// In publish mode the status file is written again even when nothing changed, so the time it
+// carries never comes near the hour after which clocks take it for stale.
+TEST_F(PublishTest, TheStatusFileIsRewrittenWithoutChanges) {
+  FillState();
+  const std::string folder = dir.File("www");
+  std::ostringstream log;
+  Publisher publisher(*store, clock, folder, {"http://clock.example", "", ""},
+                      *TimeZone::Named("Asia/Tokyo"), log);
+  ASSERT_TRUE(publisher.Publish());
+  ASSERT_TRUE(publisher.Watch(dir.File("orvclockd.db"), 20, 100));
+  const std::string first = Read(folder + "/status.txt");
+  clock.AdvanceMs(61000);
+  std::string now = first;
+  for (int i = 0; i < 250 && now == first; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    now = Read(folder + "/status.txt");
+  }
+  EXPECT_EQ(Lines(now)[0], "2026/12/11 20:01:01");
+  EXPECT_EQ(Lines(first)[0], "2026/12/11 20:00:00");
+  EXPECT_TRUE(log.str().empty()) << log.str();
+}
+
 }  // namespace
 }  // namespace kw::server::test
