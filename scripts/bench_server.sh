@@ -44,7 +44,7 @@ for _ in $(seq 100); do
   grep -q "listening on" "$work/orvclockd.out" 2>/dev/null && break
   sleep 0.1
 done
-orv_url=$(sed -n 's/^orvclockd listening on \(http[^ ]*\).*/\1/p' "$work/orvclockd.out" | head -1)
+orv_url=$(sed -n 's/^orvclockd listening on //p' "$work/orvclockd.out" | head -1)
 [ -n "$orv_url" ] || { echo "bench_server: orvclockd did not start" >&2; cat "$work/orvclockd.out" >&2; exit 1; }
 
 # Published for orvclockd's own address, so nginx serves exactly the bytes orvclockd answers.

@@ -181,15 +181,18 @@ int Serve(Store& store, const std::string& dbPath, const Clock* testClock, const
   }
   ClockServer server(store, clock, options);
   server.SetAccessLog(accessLog.get());
-  if (server.Bind(host, port, &error) < 0) return err << "cannot listen on " << error << "\n", 1;
+  const int bound = server.Bind(host, port, &error);
+  if (bound < 0) return err << "cannot listen on " << error << "\n", 1;
   if (f.Has("publish")) {
     publisher = std::make_unique<Publisher>(store, clock, f.Get("publish"),
                                             server.Options().publish, *zone, err);
     if (!publisher->Publish()) return 1;
     if (!publisher->Watch(dbPath)) return err << dbPath << ": cannot watch for changes\n", 1;
   }
-  out << "orvclockd listening on " << server.Options().publish.baseUrl << " (time zone "
-      << zone->Id() << ")" << std::endl;
+  out << "orvclockd listening on http://"
+      << (host.find(':') != std::string::npos ? "[" + host + "]" : host) << ":" << bound
+      << " (time zone " << zone->Id() << "; public address " << server.Options().publish.baseUrl
+      << ")" << std::endl;
   ServeUntilSignalled(server, accessLog.get(), err);
   return 0;
 }
@@ -236,8 +239,9 @@ int Demo(const Clock* testClock, const Flags& f, std::ostream& out, std::ostream
                                         ReadOperatorFiles(*store)),
                           &error))
     return err << error << "\n", 1;
-  out << "orvclockd listening on " << server.Options().publish.baseUrl << " (time zone "
-      << zone->Id() << ")" << std::endl;
+  // The first line names the address alone: scripts read it.
+  out << "orvclockd listening on " << server.Options().publish.baseUrl << std::endl;
+  out << "time zone: " << zone->Id() << std::endl;
   out << "clock program folder: " << folder << std::endl;
   ServeUntilSignalled(server, nullptr, err);
   return 0;
@@ -268,7 +272,8 @@ bool FillDemo(Store& store, int64_t nowMs, std::string* error) {
   v.month = today.month;
   v.day = today.day;
   v.url = "http://127.0.0.1/kronwel/";
-  return store.PublishVersion(v, error) && store.AddUser("demo", "demo", error);
+  // The demo serves one player on loopback: his updates need no other clock to agree.
+  return store.PublishVersion(v, error) && store.AddUser("demo", "demo", error, true);
 }
 
 bool WriteProgramFolder(const std::string& folder, const ConfigSet& set, std::string* error) {

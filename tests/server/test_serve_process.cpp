@@ -30,7 +30,7 @@ TEST(ServeProcess, AUtcHostServesJapanTimeWithItsUpdateUserAndAnAccessLog) {
                            "--update-user", "keeper", "--update-pass", "pw", "--access-log", log},
                           {"TZ=UTC"});
   ASSERT_GT(server.port(), 0) << server.firstLine();
-  EXPECT_NE(server.firstLine().find("(time zone Asia/Tokyo)"), std::string::npos);
+  EXPECT_NE(server.firstLine().find("(time zone Asia/Tokyo;"), std::string::npos) << server.firstLine();
   httplib::Client http("127.0.0.1", server.port());
 
   // The status file's production time is Japan's now, nine hours ahead of the host's.
@@ -82,7 +82,7 @@ TEST(ServeProcess, WithoutAZoneTheHostsIsNamed) {
   OrvclockdProcess server({"--db", dir.File("orvclockd.db"), "serve", "--port", "0"},
                           {"TZ=America/New_York"});
   ASSERT_GT(server.port(), 0) << server.firstLine();
-  EXPECT_NE(server.firstLine().find("(time zone America/New_York)"), std::string::npos)
+  EXPECT_NE(server.firstLine().find("(time zone America/New_York;"), std::string::npos)
       << server.firstLine();
 }
 
