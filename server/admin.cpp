@@ -9,8 +9,6 @@
 #include "server/config_files.h"
 
 namespace kw::server {
-namespace {
-
 bool ParseInt(const std::string& s, int& out) {
   try {
     size_t n = 0;
@@ -20,6 +18,8 @@ bool ParseInt(const std::string& s, int& out) {
     return false;
   }
 }
+
+namespace {
 
 // "hh:mm:ss" as seconds of the day.
 bool ParseTimeOfDay(const std::string& s, int& sec) {

@@ -41,6 +41,9 @@ inline constexpr const char* kUsage =
     "Times are local times of the zone (--tz, an IANA name; else the one the database was\n"
     "served in; else the host's).\n";
 
+// A whole decimal number on the command line.
+bool ParseInt(const std::string& s, int& out);
+
 // Runs an administration command; the exit status (2: usage, 1: refused or failed).
 int RunAdmin(Store& store, const Clock& clock, const std::string& cmd,
              const std::vector<std::string>& args, const std::map<std::string, std::string>& flags,

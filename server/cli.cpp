@@ -53,16 +53,6 @@ bool SplitFlags(const std::vector<std::string>& args, size_t from, Flags& f) {
   return true;
 }
 
-bool ParseInt(const std::string& s, int& out) {
-  try {
-    size_t n = 0;
-    out = std::stoi(s, &n);
-    return n == s.size();
-  } catch (...) {
-    return false;
-  }
-}
-
 // The zone named with --tz, else the one the database's times were written in, else the
 // host's. Empty when --tz names no zone.
 std::optional<TimeZone> ChooseZone(const Flags& f, Store* store, std::ostream& err) {

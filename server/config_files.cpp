@@ -152,7 +152,7 @@ std::string CheckHttpCtrl(const std::string& bytes) {
       return at + "the stamp is derived by orvclockd from the set; remove the key";
     for (const auto& a : addresses)
       if (l.section == a[0] && l.key == a[1] && !l.value.empty() &&
-          !IsWebAddress(Cp932ToUtf8(l.value)) && !(l.section == "quest" && l.value.find('$') != std::string::npos))
+          !IsWebAddress(Cp932ToUtf8(l.value)))
         return at + "\"" + Cp932ToUtf8(l.value) + "\" is not an http or https address";
     if ((l.key == "updateenabled" || l.key == "httpauthenabled") && !l.value.empty() &&
         l.value.find_first_not_of("0123456789") != std::string::npos)

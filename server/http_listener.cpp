@@ -27,9 +27,12 @@ struct RequestState {
 
 void* OnUri(void*, const char* uri, MHD_Connection*) { return new RequestState{uri ? uri : ""}; }
 
-void OnCompleted(void*, MHD_Connection*, void** context, MHD_RequestTerminationCode) {
+void OnCompleted(void* self, MHD_Connection* c, void** context, MHD_RequestTerminationCode) {
   delete static_cast<RequestState*>(*context);
   *context = nullptr;
+  // A kept-alive connection waits for its next request under the header time-out again.
+  MHD_set_connection_option(c, MHD_CONNECTION_OPTION_TIMEOUT,
+                            static_cast<HttpListener*>(self)->Limits().headerTimeout);
 }
 
 MHD_Result OnRequest(void* self, MHD_Connection* c, const char* url, const char* method,

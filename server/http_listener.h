@@ -99,6 +99,7 @@ class HttpListener {
   bool Run();
   void Stop();
   void WaitUntilReady();
+  const HttpLimits& Limits() const { return limits_; }
   // Every request is written to it (may be null: no access log).
   void SetAccessLog(AccessLog* log) { accessLog_ = log; }
 

@@ -1,7 +1,6 @@
 #include "server/http_server.h"
 
 #include <fcntl.h>
-#include <microhttpd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -142,6 +141,8 @@ PagePtr ClockServer::Route(const HttpRequest& r) {
     });
   }
   if (path == kUpdatePath) {
+    if (r.method != "GET")  // HEAD changes nothing
+      return Plain(405, "405 Method Not Allowed\r\n", {{"Allow", "GET"}});
     RemoteUpdates::Answer a = updates_.Handle(r);
     if (a.changed && options_.changed) options_.changed();
     return Plain(a.status, a.body, a.headers);

@@ -1,6 +1,7 @@
-// Any bytes as a request to the real server over a loopback socket: the server answers with a
-// well-formed status line (or closes the connection), never with an error of its own, and
-// keeps answering a clock's request.
+// Any bytes, followed by an empty line, as a request to the real server over a loopback
+// socket: the server answers with a well-formed status line (or closes the connection), never
+// with an error of its own, and keeps answering a clock's request. The empty line ends most
+// header sections, so the server answers at once instead of waiting out its time-out.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -30,7 +31,7 @@ struct Served {
     if (!store || !store->AddServer("Diana", "DIA", &error) || !store->AddUser("fuzz", "fuzz", &error))
       std::abort();
     kw::server::ServerOptions options;
-    options.http.headerTimeout = options.http.readTimeout = options.http.writeTimeout = 2;
+    options.http.headerTimeout = options.http.readTimeout = options.http.writeTimeout = 1;
     options.updates.trustedProxies = {"127.0.0.1"};
     server = std::make_unique<kw::server::ClockServer>(*store, clock, options);
     port = server->Bind("127.0.0.1", 0);
@@ -55,9 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     RawConnection c(served->port);
     if (!c.ok()) std::abort();
-    c.Send(std::string(reinterpret_cast<const char*>(data), size));
-    c.EndSending();
-    if (!WellFormed(c.Receive(std::chrono::milliseconds(5000)))) std::abort();
+    c.Send(std::string(reinterpret_cast<const char*>(data), size) + "\r\n\r\n");
+    if (!WellFormed(c.Receive(std::chrono::milliseconds(5000), nullptr, "\r\n\r\n"))) std::abort();
   }
   if (++runs % 64 == 0) {
     RawConnection clock(served->port);

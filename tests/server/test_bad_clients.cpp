@@ -73,6 +73,7 @@ TEST_F(BadClientTest, OnlyGetAndHeadAreAnswered) {
       {"HEAD /sync.html HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 200 OK"},
       {"POST /sync.html HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n", "HTTP/1.1 405 Method Not Allowed"},
       {"DELETE /update HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 405 Method Not Allowed"},
+      {"HEAD /update?sv=0 HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 405 Method Not Allowed"},
       {"GET /sync.html HTTP/1.0\r\n\r\n", "HTTP/1.1 200 OK"},
       {"GET /sync.html HTTP/1.1\r\n\r\n", "HTTP/1.1 400 Bad Request"},  // no Host
       {"GET /sync.html HTTP/1.1\r\nHost: x\r\nNoColon\r\n\r\n", "HTTP/1.1 400 Bad Request"},
