@@ -1,25 +1,20 @@
 #!/usr/bin/env bash
-# orvclockd against nginx serving the published sync page: wrk runs the same load (threads,
-# connections, duration) against each on loopback and the figures are printed side by side.
+# orvclockd against nginx serving the files that `orvclockd publish` wrote, on the routes every
+# clock polls (the sync page, the status file, httpctrl.cfg), the way clocks ask: a new
+# connection for every request, many clocks at once. ab runs the same load against each on
+# loopback, twice in turn (the better run counts, so a busy moment of the machine weighs less),
+# and the rates are printed side by side with their ratio.
 #   scripts/bench_server.sh [ORVCLOCKD] [SECONDS]
 # nginx runs in the foreground from a temporary prefix with its own configuration; both
 # servers and the folder are removed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 orvclockd=${1:-build/bench/bin/orvclockd}
-seconds=${2:-10}
-threads=2
-connections=64
+seconds=${2:-4}
+concurrency=100
+target=0.8
 
-# nginx comes with the test packages (installed without starting Debian's own service); wrk
-# only serves this benchmark and starts no service.
-scripts/setup-debian.sh
-if ! command -v wrk >/dev/null; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends wrk
-fi
+scripts/setup-debian.sh  # nginx and ab (apache2-utils) come with the test packages
 nginx=$(PATH=$PATH:/usr/sbin command -v nginx)
 
 work=$(mktemp -d)
@@ -49,20 +44,22 @@ for _ in $(seq 100); do
   grep -q "listening on" "$work/orvclockd.out" 2>/dev/null && break
   sleep 0.1
 done
-orv_url=$(sed -n 's/^orvclockd listening on //p' "$work/orvclockd.out")
+orv_url=$(sed -n 's/^orvclockd listening on //p' "$work/orvclockd.out" | head -1)
 [ -n "$orv_url" ] || { echo "bench_server: orvclockd did not start" >&2; cat "$work/orvclockd.out" >&2; exit 1; }
 
-nginx_port=$(free_port 18480)
+# Published for orvclockd's own address, so nginx serves exactly the bytes orvclockd answers.
 "$orvclockd" --db "$work/demo/orvclockd.db" publish --dir "$work/www" \
-  --base-url "http://127.0.0.1:$nginx_port" --update-user demo --update-pass demo >/dev/null
+  --base-url "$orv_url" --update-user demo --update-pass demo >/dev/null
+cfg=$(cd "$work/www" && ls cfg/httpctrl.cfg.*)
 
+nginx_port=$(free_port 18480)
 mkdir -p "$work/nginx/logs"
 cat >"$work/nginx/nginx.conf" <<CONF
 daemon off;
 worker_processes auto;
 pid $work/nginx/nginx.pid;
 error_log $work/nginx/logs/error.log warn;
-events { worker_connections 1024; }
+events { worker_connections 4096; }
 http {
   access_log off;
   client_body_temp_path $work/nginx/body;
@@ -71,10 +68,14 @@ http {
   uwsgi_temp_path $work/nginx/uwsgi;
   scgi_temp_path $work/nginx/scgi;
   sendfile on;
+  types {}
+  default_type "text/plain; charset=Shift_JIS";
   server {
-    listen 127.0.0.1:$nginx_port;
+    listen 127.0.0.1:$nginx_port backlog=4096;
     root $work/www;
-    location = /sync.html { types {} default_type "text/html; charset=Shift_JIS"; }
+    add_header Cache-Control "public, max-age=5, stale-while-revalidate=30, stale-if-error=86400";
+    location = /sync.html { default_type "text/html; charset=Shift_JIS";
+      add_header Cache-Control "public, max-age=5, stale-while-revalidate=30, stale-if-error=86400"; }
   }
 }
 CONF
@@ -84,31 +85,38 @@ for _ in $(seq 100); do
   (echo >"/dev/tcp/127.0.0.1/$nginx_port") 2>/dev/null && break
   sleep 0.1
 done
-
 nginx_url="http://127.0.0.1:$nginx_port"
-if command -v cmp >/dev/null && command -v curl >/dev/null; then
-  cmp -s <(curl -s "$orv_url/sync.html") <(curl -s "$nginx_url/sync.html") ||
-    { echo "bench_server: nginx does not serve the bytes orvclockd answers" >&2; exit 1; }
-fi
 
-# wrk --latency prints "99% <value><unit>"; the figures are turned into requests/s and ms.
+for path in sync.html "$cfg"; do
+  cmp -s <(curl -s "$orv_url/$path") <(curl -s "$nginx_url/$path") ||
+    { echo "bench_server: nginx does not serve the bytes orvclockd answers at /$path" >&2; exit 1; }
+done
+
+# Requests per second of one ab run (new connection per request), and its failures.
 run() {
-  wrk -t"$threads" -c"$connections" -d"${seconds}s" --latency "$1/sync.html" >"$work/wrk.out"
-  local rate p99 errors
-  rate=$(awk '/^Requests\/sec:/ {print $2}' "$work/wrk.out")
-  p99=$(awk '$1 == "99%" {v = $2; u = v; gsub(/[0-9.]/, "", u); gsub(/[a-z]/, "", v);
-          f = (u == "us") ? 0.001 : (u == "s") ? 1000 : (u == "m") ? 60000 : 1; printf "%.2f", v * f}' "$work/wrk.out")
-  errors=$(awk '/Non-2xx|Socket errors/ {print}' "$work/wrk.out" | tr '\n' ' ')
-  echo "$rate $p99 ${errors:-none}"
+  ab -q -r -c "$concurrency" -t "$seconds" -n 10000000 "$1" >"$work/ab.out" 2>&1 || true
+  local rate failed non2xx
+  rate=$(awk '/^Requests per second:/ {print $4}' "$work/ab.out")
+  failed=$(awk '/^Failed requests:/ {print $3}' "$work/ab.out")
+  non2xx=$(awk '/^Non-2xx responses:/ {print $3}' "$work/ab.out")
+  echo "${rate:-0} $((${failed:-0} + ${non2xx:-0}))"
 }
 
-read -r orv_rate orv_p99 orv_errors < <(run "$orv_url")
-read -r ngx_rate ngx_p99 ngx_errors < <(run "$nginx_url")
-
-echo "sync.html over loopback: wrk ${threads} threads, ${connections} connections, ${seconds} s each"
-printf '  %-10s %14s %12s  %s\n' server "requests/s" "p99 ms" errors
-printf '  %-10s %14.0f %12s  %s\n' orvclockd "$orv_rate" "$orv_p99" "$orv_errors"
-printf '  %-10s %14.0f %12s  %s\n' nginx "$ngx_rate" "$ngx_p99" "$ngx_errors"
-ratio=$(awk -v a="$orv_rate" -v b="$ngx_rate" 'BEGIN { printf "%.2f", (b > 0) ? a / b : 0 }')
-verdict=$(awk -v r="$ratio" 'BEGIN { print (r >= 0.5) ? "met" : "NOT met" }')
-echo "  target: orvclockd at least half of nginx's rate; orvclockd/nginx = $ratio ($verdict)"
+echo "new connection per request: ab, $concurrency concurrent, ${seconds} s a run, best of 2"
+printf '  %-32s %12s %12s %7s  %s\n' route "orvclockd/s" "nginx/s" ratio "failed (orvclockd, nginx)"
+verdict=met
+for path in sync.html status.txt "$cfg"; do
+  best_orv=0 best_ngx=0 fail_orv=0 fail_ngx=0
+  for _ in 1 2; do
+    read -r rate failed < <(run "$orv_url/$path")
+    fail_orv=$((fail_orv + failed))
+    best_orv=$(awk -v a="$rate" -v b="$best_orv" 'BEGIN { print (a > b) ? a : b }')
+    read -r rate failed < <(run "$nginx_url/$path")
+    fail_ngx=$((fail_ngx + failed))
+    best_ngx=$(awk -v a="$rate" -v b="$best_ngx" 'BEGIN { print (a > b) ? a : b }')
+  done
+  ratio=$(awk -v a="$best_orv" -v b="$best_ngx" 'BEGIN { printf "%.2f", (b > 0) ? a / b : 0 }')
+  awk -v r="$ratio" -v t="$target" 'BEGIN { exit !(r < t) }' && verdict="NOT met"
+  printf '  %-32s %12.0f %12.0f %7s  %s, %s\n' "/$path" "$best_orv" "$best_ngx" "$ratio" "$fail_orv" "$fail_ngx"
+done
+echo "  target: orvclockd at least $target of nginx's rate on each route ($verdict)"

@@ -7,7 +7,9 @@ packages=(
   clang libclang-rt-14-dev libgtest-dev     # tests: sanitizers and fuzzers
   libsimpleini-dev                          # INI files
   libcurl4-openssl-dev                      # the HTTP client
-  libcpp-httplib-dev libsqlite3-dev         # orvclockd: HTTP server and its database
+  libmicrohttpd-dev libsqlite3-dev          # orvclockd: HTTP server and its database
+  libcpp-httplib-dev                        # the tests' HTTP client for orvclockd
+  apache2-utils python3-icalendar systemd   # orvclockd's bench (ab), calendar and unit checks
   qt6-base-dev qt6-translations-l10n        # windows, tray, local endpoints; Japanese dialogs
   libxcb1-dev libxcb-keysyms1-dev           # X11: the game's window, global hotkeys
   libsdl2-mixer-dev                         # the sound engine

@@ -1,4 +1,5 @@
-// orvclockd's command line: administration of the database and the serve and demo modes.
+// orvclockd's command line: administration of the database and the serve, publish and demo
+// modes.
 #pragma once
 
 #include <iosfwd>
@@ -6,15 +7,17 @@
 #include <vector>
 
 #include "common/clock.h"
+#include "server/config_files.h"
 #include "server/pages.h"
 #include "server/store.h"
 
 namespace kw::server {
 
 // Runs one command (the arguments after the program name); returns the exit status.
-// serve and demo block until SIGINT or SIGTERM.
+// serve and demo block until SIGINT or SIGTERM. Without a clock, now is told by the system
+// clock in the chosen time zone; tests pass their own.
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-           const Clock& clock);
+           const Clock* clock = nullptr);
 
 // Fills an empty database with the demo set: three game servers with bases at now, a
 // remote-update user demo/demo and the latest version; a database with servers is kept.

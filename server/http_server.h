@@ -1,28 +1,32 @@
-// The clock server's HTTP side: serves the pages of the stored state and accepts remote
-// updates. cpp-httplib runs the requests on its worker threads; the store serialises them.
+// The clock server's routes: the pages of the stored state, the configuration set, the
+// calendar, the installer folder and the remote update, on the HTTP listener. Pages are
+// rendered once per change of the data (the status file at most once a second) and sent from
+// that copy to every clock.
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 
 #include "common/clock.h"
+#include "server/config_files.h"
+#include "server/http_listener.h"
 #include "server/pages.h"
+#include "server/remote_update.h"
 #include "server/store.h"
-
-namespace httplib {
-class Server;
-}
+#include "server/time_zone.h"
 
 namespace kw::server {
 
 struct ServerOptions {
   PublishOptions publish;  // an empty baseUrl is filled in from the bound address
-  int updatesPerMinute = 6;  // accepted remote updates per user and minute
-  std::function<void()> changed;  // called after each accepted remote update
+  TimeZone zone = TimeZone::Host();
+  UpdateRules updates;
+  HttpLimits http;
+  std::function<void()> changed;  // called after each remote update that changed a base
+  std::function<void(const std::string&)> log;  // the server's own log lines
   std::string filesDir;  // served under /files/: the installer that the version names
 };
 
@@ -34,40 +38,33 @@ class ClockServer {
   ClockServer& operator=(const ClockServer&) = delete;
 
   // Binds host:port (port 0: any free port); returns the port, or -1.
-  int Bind(const std::string& host, int port);
+  int Bind(const std::string& host, int port, std::string* error = nullptr);
   // Serves until Stop; call after Bind.
   bool Run();
   void Stop();
-  void WaitUntilReady() const;
+  void WaitUntilReady();
   const ServerOptions& Options() const { return options_; }
+  void SetAccessLog(AccessLog* log) { http_.SetAccessLog(log); }
 
  private:
-  void Routes();
+  // A rendered page and the state it was rendered from.
+  struct Cached {
+    std::mutex mutex;
+    PagePtr page;
+    uint64_t generation = 0;
+    int64_t slot = -1;  // the second (or day) it was rendered in, where that matters
+  };
+  template <class Render>
+  PagePtr FromCache(Cached& cache, int64_t slot, Render&& render);
+  PagePtr Route(const HttpRequest& request);
+  PagePtr File(const std::string& path);
 
   Store& store_;
   const Clock& clock_;
   ServerOptions options_;
-  std::unique_ptr<httplib::Server> http_;
-  std::mutex syncCacheMutex_;
-  std::string syncCache_;
-  uint64_t syncCacheGeneration_ = 0;
-  bool syncCacheValid_ = false;
+  RemoteUpdates updates_;
+  Cached sync_, status_, maintenance_, version_, upgrade_, config_[3], calendar_;
+  HttpListener http_;
 };
-
-// Decodes standard base64; false on a malformed text.
-bool DecodeBase64(const std::string& in, std::string& out);
-
-// A remote update whose query passed the checks.
-struct RemoteUpdate {
-  int server = 0;                         // publishing position (0-based)
-  int weekday = 0, hour = 0, minute = 0;  // game time at the base instant
-  int64_t realBaseMs = 0;                 // the base instant
-};
-
-// Reads a remote update from the request's query parameters (split and decoded as
-// cpp-httplib does; of a repeated name the first value counts) and checks it against now and
-// the number of game servers. Empty when it passes, else why it is refused (a 400).
-std::string ParseUpdateQuery(const std::multimap<std::string, std::string>& params, int64_t nowMs,
-                             int serverCount, RemoteUpdate& update);
 
 }  // namespace kw::server

@@ -4,6 +4,5 @@
 #include "server/cli.h"
 
 int main(int argc, char** argv) {
-  const kw::SystemClock clock;
-  return kw::server::RunCli({argv + 1, argv + argc}, std::cout, std::cerr, clock);
+  return kw::server::RunCli({argv + 1, argv + argc}, std::cout, std::cerr);
 }

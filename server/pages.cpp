@@ -5,7 +5,6 @@
 
 #include "common/cp932.h"
 #include "common/datetime.h"
-#include "common/sha256.h"
 
 namespace kw::server {
 namespace {
@@ -102,38 +101,13 @@ std::string VersionFile(const LatestVersion& v) {
          " " + Pad(v.year, 4) + "/" + Pad(v.month, 2) + "/" + Pad(v.day, 2) + " " + v.url;
 }
 
-ConfigSet MakeConfigSet(const std::vector<GameServer>& servers, const PublishOptions& o) {
-  const std::string& b = o.baseUrl;
-  std::string cfg = "[ServerInfo]\r\nServers=" + std::to_string(servers.size()) + "\r\n";
-  for (size_t i = 0; i < servers.size(); ++i)
-    cfg += "[ServerInfo" + std::to_string(i + 1) + "]\r\nServerName=" + Cp932(servers[i].name) +
-           "\r\nHTMLHead3=" + Cp932(servers[i].marker) + "\r\n";
-  // The sync-page positions, written out although they are the clock's defaults.
-  cfg += "[RealBase3]\r\nOffset=0\r\nYp=11\r\nYl=4\r\nMp=15\r\nMl=2\r\nDp=17\r\nDl=2\r\nHp=19\r\n"
-         "Hl=2\r\nNp=21\r\nNl=2\r\nSp=23\r\nSl=2\r\nMSp=25\r\nMSl=2\r\n"
-         "[OrvBase3]\r\nOffset=0\r\nHp=5\r\nHl=2\r\nNp=7\r\nNl=2\r\nWp=9\r\nWl=2\r\n"
-         "[RealLast3]\r\nOffset=0\r\nYp=28\r\nYl=4\r\nMp=32\r\nMl=2\r\nDp=34\r\nDl=2\r\nHp=36\r\n"
-         "Hl=2\r\nNp=38\r\nNl=2\r\nSp=40\r\nSl=2\r\n";
-  cfg += "[Interface]\r\nAgentName3=KronwelClient3\r\nUpdateEnabled=1\r\nUpdateURL=" + b +
-         kUpdatePath + "\r\nUpdateParam=" + kUpdateParam + "\r\nUpdateAuthUser=" + o.updateUser +
-         "\r\nUpdateAuthPass=" + o.updatePass + "\r\nUpgradeCheck=" + b + kVersionPath +
-         "\r\nUpgradeInfo2=" + b + kUpgradeInfoPath + "\r\nRemoteOption=" + b + kMaintenancePath + "\r\nStatusURL=" + b + kStatusPath +
-         "\r\n[Interface1]\r\nSyncURL=" + b + kSyncPath + "\r\nRefererEmu=" + b +
-         "/\r\nHttpAuthEnabled=0\r\n[GeneralSettingUpdate]\r\nHttpCtrl=" + b + kHttpCtrlPath +
-         "\r\nUrlList=" + b + kUrlListPath + "\r\nMrList=" + b + kMrListPath + "\r\n";
-
-  ConfigSet set;
-  set.urlList = "# Kronwel: pages of the clock server\r\n0,x,\"Clock server status\"," + b +
-                kStatusPath + "\r\n0,x,\"Maintenance\"," + b + kMaintenancePath + "\r\n";
-  set.mrList = "[OrvRadiSensor]\r\nCheckInterval=300\r\nStationNum=0\r\nHTMLAgentName=Kronwel\r\n";
-  const auto digest = Sha256(cfg + '\0' + set.urlList + '\0' + set.mrList);
-  uint64_t n = 0;
-  for (int i = 0; i < 8; ++i) n = (n << 8) | digest[i];
-  n %= 1000000000;
-  if (n == 0) n = 1;  // "000000000" is what a clock without a set has
-  set.stamp = Pad(static_cast<int64_t>(n), 9);
-  set.httpCtrl = cfg + "stamp=" + set.stamp + "\r\n";
-  return set;
+std::string CacheControl(std::string_view path) {
+  if (path == kStatusPath)  // clocks take it for an hour; it is rewritten every half minute
+    return "public, max-age=5, stale-while-revalidate=25, stale-if-error=600";
+  if (path == kSyncPath) return "public, max-age=10, stale-while-revalidate=50, stale-if-error=86400";
+  if (path == kCalendarPath)
+    return "public, max-age=3600, stale-while-revalidate=3600, stale-if-error=604800";
+  return "public, max-age=60, stale-while-revalidate=540, stale-if-error=86400";
 }
 
 }  // namespace kw::server

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "server/store.h"
@@ -16,6 +17,7 @@ inline constexpr const char* kStatusPath = "/status.txt";
 inline constexpr const char* kVersionPath = "/version.txt";
 inline constexpr const char* kUpgradeInfoPath = "/upgrade.txt";
 inline constexpr const char* kUpdatePath = "/update";
+inline constexpr const char* kCalendarPath = "/calendar.ics";
 // Served with "." + the clock's product version appended.
 inline constexpr const char* kHttpCtrlPath = "/cfg/httpctrl.cfg";
 inline constexpr const char* kUrlListPath = "/cfg/urllist.cfg";
@@ -49,19 +51,8 @@ std::string StatusFile(const std::vector<GameServer>& servers, int64_t nowMs);
 // "0001.0002.0003.0004 2008/06/19 address".
 std::string VersionFile(const LatestVersion& v);
 
-// What the published httpctrl.cfg points at and the credentials it hands out for the remote
-// update (empty: none).
-struct PublishOptions {
-  std::string baseUrl;  // "http://127.0.0.1:8080", no trailing slash
-  std::string updateUser, updatePass;
-};
-
-// The configuration set: httpctrl.cfg pointing back at this server with a stamp derived
-// from the whole set, so it changes whenever any of the three files changes.
-struct ConfigSet {
-  std::string httpCtrl, urlList, mrList;
-  std::string stamp;  // nine digits, never "000000000"
-};
-ConfigSet MakeConfigSet(const std::vector<GameServer>& servers, const PublishOptions& options);
+// How long a cache (a CDN, a proxy) may keep a resource and serve it while it asks again or
+// while the origin fails: short for what changes often, long for what hardly does.
+std::string CacheControl(std::string_view path);
 
 }  // namespace kw::server

@@ -11,24 +11,28 @@
 
 #include "common/datetime.h"
 #include "common/file_io.h"
+#include "server/calendar.h"
 
 namespace kw::server {
 
 std::vector<PublishedFile> PublishedFiles(Store& store, const PublishOptions& options,
-                                          int64_t nowMs) {
+                                          const TimeZone& zone, int64_t nowMs) {
   const auto servers = store.Servers();
   const auto version = store.GetVersion();
-  const ConfigSet set = MakeConfigSet(servers, options);
+  const Maintenance maintenance = store.GetMaintenance();
+  const ConfigSet set = MakeConfigSet(servers, options, ReadOperatorFiles(store));
   const std::string suffix = std::string(".") + KRONWEL_VERSION;
   auto at = [](const char* address) { return std::string(address + 1); };
   std::vector<PublishedFile> files;
   files.push_back({at(kSyncPath), SyncPage(servers)});
-  files.push_back({at(kMaintenancePath), MaintenancePage(store.GetMaintenance())});
+  files.push_back({at(kMaintenancePath), MaintenancePage(maintenance)});
   files.push_back({at(kStatusPath), StatusFile(servers, nowMs)});
   files.push_back({at(kVersionPath), version ? std::optional(VersionFile(*version)) : std::nullopt});
   files.push_back({at(kUpgradeInfoPath), version && !version->installer.empty()
                                              ? std::optional(version->installer + "\r\n")
                                              : std::nullopt});
+  files.push_back(
+      {at(kCalendarPath), CalendarFeed(maintenance, zone, nowMs, HostOf(options.baseUrl))});
   files.push_back({at(kUrlListPath) + suffix, set.urlList});
   files.push_back({at(kMrListPath) + suffix, set.mrList});
   files.push_back({at(kHttpCtrlPath) + suffix, set.httpCtrl});
@@ -36,7 +40,7 @@ std::vector<PublishedFile> PublishedFiles(Store& store, const PublishOptions& op
 }
 
 bool PublishTo(const std::string& folder, Store& store, const PublishOptions& options,
-               int64_t nowMs, std::string* error) {
+               const TimeZone& zone, int64_t nowMs, std::string* error) {
   std::error_code ec;
   std::filesystem::create_directories(folder + "/cfg", ec);
   if (ec) return *error = folder + ": " + ec.message(), false;
@@ -47,7 +51,7 @@ bool PublishTo(const std::string& folder, Store& store, const PublishOptions& op
     if (ok) *error = why;
     ok = false;
   };
-  for (const auto& f : PublishedFiles(store, options, nowMs)) {
+  for (const auto& f : PublishedFiles(store, options, zone, nowMs)) {
     const std::string path = folder + "/" + f.path;
     if (!f.bytes) {
       if (::unlink(path.c_str()) != 0 && errno != ENOENT)
@@ -63,9 +67,9 @@ bool PublishTo(const std::string& folder, Store& store, const PublishOptions& op
 }
 
 Publisher::Publisher(Store& store, const Clock& clock, std::string folder, PublishOptions options,
-                     std::ostream& log)
+                     TimeZone zone, std::ostream& log)
     : store_(store), clock_(clock), folder_(std::move(folder)), options_(std::move(options)),
-      log_(log) {}
+      zone_(std::move(zone)), log_(log) {}
 
 Publisher::~Publisher() {
   {
@@ -80,12 +84,12 @@ Publisher::~Publisher() {
 bool Publisher::Publish() {
   std::lock_guard lock(mutex_);
   std::string error;
-  if (PublishTo(folder_, store_, options_, ToMs(clock_.Now()), &error)) return true;
+  if (PublishTo(folder_, store_, options_, zone_, ToMs(clock_.Now()), &error)) return true;
   log_ << "publish: " << error << std::endl;
   return false;
 }
 
-bool Publisher::Watch(const std::string& dbPath, int intervalMs) {
+bool Publisher::Watch(const std::string& dbPath, int intervalMs, int refreshMs) {
   if (sqlite3_open_v2(dbPath.c_str(), &watchDb_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
     return false;
   // data_version changes whenever another connection commits to the database.
@@ -100,13 +104,16 @@ bool Publisher::Watch(const std::string& dbPath, int intervalMs) {
   };
   const int64_t first = dataVersion();
   if (first < 0) return false;
-  watcher_ = std::thread([this, dataVersion, first, intervalMs] {
+  watcher_ = std::thread([this, dataVersion, first, intervalMs, refreshMs] {
     int64_t seen = first;
+    auto published = std::chrono::steady_clock::now();
     std::unique_lock lock(mutex_);
     while (!stop_.wait_for(lock, std::chrono::milliseconds(intervalMs), [this] { return stopping_; })) {
       const int64_t now = dataVersion();
-      if (now == seen) continue;
+      const auto at = std::chrono::steady_clock::now();
+      if (now == seen && at - published < std::chrono::milliseconds(refreshMs)) continue;
       seen = now;
+      published = at;
       lock.unlock();
       Publish();
       lock.lock();

@@ -9,6 +9,7 @@
 
 #include "common/cp932.h"
 #include "common/sha256.h"
+#include "server/store_sql.h"
 
 namespace kw::server {
 namespace {
@@ -35,29 +36,38 @@ CREATE TABLE IF NOT EXISTS update_audit(
 CREATE INDEX IF NOT EXISTS update_audit_user ON update_audit(user, at_ms);
 )sql";
 
+// Version 2: trusted users, the confirmed base of each server, the reports of remote updates
+// (replacing update_audit), the bases before each change, banned sources, the operator's
+// configuration files.
+constexpr const char* kSchema2 = R"sql(
+ALTER TABLE user ADD COLUMN trusted INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE game_server ADD COLUMN has_anchor INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE game_server ADD COLUMN anchor_base_ms INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE game_server ADD COLUMN anchor_weekday INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE game_server ADD COLUMN anchor_hour INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE game_server ADD COLUMN anchor_minute INTEGER NOT NULL DEFAULT 0;
+UPDATE game_server SET has_anchor = has_base, anchor_base_ms = real_base_ms,
+  anchor_weekday = weekday, anchor_hour = hour, anchor_minute = minute;
+CREATE TABLE report(
+  id INTEGER PRIMARY KEY AUTOINCREMENT, at_ms INTEGER NOT NULL, user TEXT NOT NULL,
+  address TEXT NOT NULL, clock TEXT NOT NULL, server_id INTEGER,
+  has_base INTEGER NOT NULL DEFAULT 0, real_base_ms INTEGER NOT NULL DEFAULT 0,
+  weekday INTEGER NOT NULL DEFAULT 0, hour INTEGER NOT NULL DEFAULT 0,
+  minute INTEGER NOT NULL DEFAULT 0, outcome TEXT NOT NULL, reason TEXT NOT NULL,
+  query TEXT NOT NULL);
+CREATE INDEX report_held ON report(server_id, outcome, at_ms);
+CREATE INDEX report_user ON report(user, outcome);
+CREATE TABLE base_history(
+  id INTEGER PRIMARY KEY AUTOINCREMENT, server_id INTEGER NOT NULL, at_ms INTEGER NOT NULL,
+  has_base INTEGER NOT NULL, real_base_ms INTEGER NOT NULL, weekday INTEGER NOT NULL,
+  hour INTEGER NOT NULL, minute INTEGER NOT NULL, real_last_ms INTEGER NOT NULL);
+CREATE INDEX base_history_server ON base_history(server_id, id);
+CREATE TABLE ban(source TEXT PRIMARY KEY, at_ms INTEGER NOT NULL);
+CREATE TABLE config_file(name TEXT PRIMARY KEY, bytes BLOB NOT NULL);
+PRAGMA user_version = 2;
+)sql";
+
 }  // namespace
-
-// A prepared statement with positional binding, finalised on scope exit.
-class Stmt {
- public:
-  Stmt(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &s_, nullptr); }
-  ~Stmt() { sqlite3_finalize(s_); }
-  bool ok() const { return s_ != nullptr; }
-  Stmt& Bind(int i, int64_t v) { sqlite3_bind_int64(s_, i, v); return *this; }
-  Stmt& Bind(int i, const std::string& v) {
-    sqlite3_bind_text(s_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
-    return *this;
-  }
-  int Step() { return s_ ? sqlite3_step(s_) : SQLITE_ERROR; }
-  int64_t Int(int c) const { return sqlite3_column_int64(s_, c); }
-  std::string Text(int c) const {
-    const auto* p = sqlite3_column_text(s_, c);
-    return p ? std::string(reinterpret_cast<const char*>(p)) : std::string();
-  }
-
- private:
-  sqlite3_stmt* s_ = nullptr;
-};
 
 namespace {
 
@@ -121,15 +131,33 @@ std::unique_ptr<Store> Store::Open(const std::string& path, std::string* error) 
     sqlite3_close(db);
     return nullptr;
   }
-  std::unique_ptr<Store> store(new Store(db));
   sqlite3_busy_timeout(db, 5000);
-  if (!store->Exec("PRAGMA journal_mode=WAL;", error) ||
-      !store->Exec(kSchema, error))
+  sqlite3* versionDb = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &versionDb, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    *error = "cannot open " + path + " a second time";
+    sqlite3_close(versionDb);
+    sqlite3_close(db);
     return nullptr;
+  }
+  std::unique_ptr<Store> store(new Store(db, versionDb));
+  if (!store->Exec("PRAGMA journal_mode=WAL;", error) || !store->Exec(kSchema, error) ||
+      !store->Migrate(error))
+    return nullptr;
+  sqlite3_busy_timeout(versionDb, 5000);
   return store;
 }
 
-Store::~Store() { sqlite3_close(db_); }
+Store::~Store() {
+  sqlite3_close(versionDb_);
+  sqlite3_close(db_);
+}
+
+bool Store::Migrate(std::string* error) {
+  Stmt v(db_, "PRAGMA user_version");
+  const int64_t version = v.Step() == SQLITE_ROW ? v.Int(0) : 0;
+  if (version >= 2) return true;
+  return InTransaction([&] { return Exec(kSchema2, error); }, error);
+}
 
 bool Store::Exec(const char* sql, std::string* error) {
   char* msg = nullptr;
@@ -139,24 +167,11 @@ bool Store::Exec(const char* sql, std::string* error) {
   return false;
 }
 
-template <class F>
-bool Store::InTransaction(F&& body, std::string* error) {
-  std::lock_guard lock(mutex_);
-  if (!Exec("BEGIN IMMEDIATE;", error)) return false;
-  if (!body()) {
-    Exec("ROLLBACK;", nullptr);
-    return false;
-  }
-  if (!Exec("COMMIT;", error)) return false;
-  ++commits_;
-  return true;
-}
-
 uint64_t Store::Generation() {
-  std::lock_guard lock(mutex_);
-  Stmt q(db_, "PRAGMA data_version");
-  const uint64_t others = q.Step() == SQLITE_ROW ? static_cast<uint64_t>(q.Int(0)) : 0;
-  return (others << 32) ^ commits_;
+  // The second connection sees every commit, this process's own as well as other ones'.
+  std::lock_guard lock(versionMutex_);
+  Stmt q(versionDb_, "PRAGMA data_version");
+  return q.Step() == SQLITE_ROW ? static_cast<uint64_t>(q.Int(0)) : 0;
 }
 
 bool Store::RenameServer(const std::string& name, const std::string& newName, std::string* error) {
@@ -199,38 +214,57 @@ bool Store::AddServer(const std::string& name, const std::string& marker, std::s
   }, error);
 }
 
-bool Store::SetBaseWhere(const char* where, const std::function<void(Stmt&)>& bindKey,
-                         int64_t realBaseMs, int weekday, int hour, int minute,
-                         int64_t realLastMs, std::string* error) {
-  if (!ValidGameBase(weekday, hour, minute, error)) return false;
-  return InTransaction([&] {
-    Stmt up(db_, (std::string("UPDATE game_server SET has_base = 1, real_base_ms = ?, weekday = ?, "
-                              "hour = ?, minute = ?, real_last_ms = ? WHERE ") + where).c_str());
-    up.Bind(1, realBaseMs).Bind(2, weekday).Bind(3, hour).Bind(4, minute).Bind(5, realLastMs);
-    bindKey(up);
-    if (up.Step() != SQLITE_DONE || sqlite3_changes(db_) != 1) {
-      *error = "no such server";
-      return false;
-    }
-    return true;
-  }, error);
+int64_t Store::ServerIdAt(int index) {
+  Stmt q(db_, "SELECT id FROM game_server ORDER BY id LIMIT 1 OFFSET ?");
+  q.Bind(1, index < 0 ? int64_t{-1} : index);
+  return q.Step() == SQLITE_ROW ? q.Int(0) : 0;
+}
+
+int64_t Store::ServerIdNamed(const std::string& name) {
+  Stmt q(db_, "SELECT id FROM game_server WHERE name_key = ?");
+  q.Bind(1, Lower(name));
+  return q.Step() == SQLITE_ROW ? q.Int(0) : 0;
+}
+
+bool Store::ChangeBase(int64_t serverId, const BaseTime& b, int64_t realLastMs, bool confirmed,
+                       int64_t nowMs) {
+  Stmt keep(db_, "INSERT INTO base_history(server_id, at_ms, has_base, real_base_ms, weekday, "
+                 "hour, minute, real_last_ms) SELECT id, ?, has_base, real_base_ms, weekday, "
+                 "hour, minute, real_last_ms FROM game_server WHERE id = ?");
+  keep.Bind(1, nowMs).Bind(2, serverId);
+  if (keep.Step() != SQLITE_DONE) return false;
+  Stmt up(db_, confirmed
+                   ? "UPDATE game_server SET has_base = 1, real_base_ms = ?1, weekday = ?2, "
+                     "hour = ?3, minute = ?4, real_last_ms = ?5, has_anchor = 1, "
+                     "anchor_base_ms = ?1, anchor_weekday = ?2, anchor_hour = ?3, "
+                     "anchor_minute = ?4 WHERE id = ?6"
+                   : "UPDATE game_server SET has_base = 1, real_base_ms = ?1, weekday = ?2, "
+                     "hour = ?3, minute = ?4, real_last_ms = ?5 WHERE id = ?6");
+  up.Bind(1, b.realBaseMs).Bind(2, b.weekday).Bind(3, b.hour).Bind(4, b.minute)
+      .Bind(5, realLastMs).Bind(6, serverId);
+  return up.Step() == SQLITE_DONE && sqlite3_changes(db_) == 1;
 }
 
 bool Store::SetBase(const std::string& name, int64_t realBaseMs, int weekday, int hour,
                     int minute, int64_t realLastMs, std::string* error) {
-  if (SetBaseWhere("name_key = ?", [&](Stmt& s) { s.Bind(6, Lower(name)); }, realBaseMs, weekday,
-                   hour, minute, realLastMs, error))
-    return true;
-  if (*error == "no such server") *error = "no server named \"" + name + "\"";
-  return false;
+  if (!ValidGameBase(weekday, hour, minute, error)) return false;
+  return InTransaction([&] {
+    const int64_t id = ServerIdNamed(name);
+    if (!id) return *error = "no server named \"" + name + "\"", false;
+    return ChangeBase(id, {realBaseMs, weekday, hour, minute}, realLastMs, true, realLastMs) ||
+           (*error = sqlite3_errmsg(db_), false);
+  }, error);
 }
 
 bool Store::SetBaseAt(int index, int64_t realBaseMs, int weekday, int hour, int minute,
                       int64_t realLastMs, std::string* error) {
-  // The publishing position, looked up inside the same transaction as the change.
-  return SetBaseWhere("id = (SELECT id FROM game_server ORDER BY id LIMIT 1 OFFSET ?)",
-                      [&](Stmt& s) { s.Bind(6, index < 0 ? int64_t{-1} : index); }, realBaseMs,
-                      weekday, hour, minute, realLastMs, error);
+  if (!ValidGameBase(weekday, hour, minute, error)) return false;
+  return InTransaction([&] {
+    const int64_t id = ServerIdAt(index);
+    if (!id) return *error = "no such server", false;
+    return ChangeBase(id, {realBaseMs, weekday, hour, minute}, realLastMs, true, realLastMs) ||
+           (*error = sqlite3_errmsg(db_), false);
+  }, error);
 }
 
 bool Store::SetStatus(const std::string& name, int state, int column3, int column4,
@@ -253,7 +287,8 @@ std::vector<GameServer> Store::Servers() {
   std::lock_guard lock(mutex_);
   std::vector<GameServer> out;
   Stmt q(db_, "SELECT id, name, marker, has_base, real_base_ms, weekday, hour, minute, "
-              "real_last_ms, state, column3, column4 FROM game_server ORDER BY id");
+              "real_last_ms, state, column3, column4, has_anchor, anchor_base_ms, "
+              "anchor_weekday, anchor_hour, anchor_minute FROM game_server ORDER BY id");
   while (q.Step() == SQLITE_ROW) {
     GameServer s;
     s.id = q.Int(0);
@@ -268,6 +303,9 @@ std::vector<GameServer> Store::Servers() {
     s.state = static_cast<int>(q.Int(9));
     s.column3 = static_cast<int>(q.Int(10));
     s.column4 = static_cast<int>(q.Int(11));
+    s.hasAnchor = q.Int(12) != 0;
+    s.anchor = {q.Int(13), static_cast<int>(q.Int(14)), static_cast<int>(q.Int(15)),
+                static_cast<int>(q.Int(16))};
     out.push_back(std::move(s));
   }
   return out;
@@ -384,14 +422,15 @@ std::optional<LatestVersion> Store::GetVersion() {
   return v;
 }
 
-bool Store::AddUser(const std::string& name, const std::string& password, std::string* error) {
+bool Store::AddUser(const std::string& name, const std::string& password, std::string* error,
+                    bool trusted) {
   if (name.empty() || name.find(':') != std::string::npos)
     return *error = "user name must be non-empty and hold no ':'", false;
   if (password.empty()) return *error = "empty password", false;
   const std::string salt = RandomSalt();
   return InTransaction([&] {
-    Stmt s(db_, "INSERT OR REPLACE INTO user(name, salt, hash) VALUES(?, ?, ?)");
-    s.Bind(1, name).Bind(2, salt).Bind(3, Sha256Hex(salt + password));
+    Stmt s(db_, "INSERT OR REPLACE INTO user(name, salt, hash, trusted) VALUES(?, ?, ?, ?)");
+    s.Bind(1, name).Bind(2, salt).Bind(3, Sha256Hex(salt + password)).Bind(4, trusted ? 1 : 0);
     if (s.Step() != SQLITE_DONE) return *error = sqlite3_errmsg(db_), false;
     return true;
   }, error);
@@ -409,28 +448,42 @@ bool Store::CheckUser(const std::string& name, const std::string& password) {
   return diff == 0;
 }
 
-void Store::AddAudit(int64_t atMs, const std::string& user, const std::string& query,
-                     bool accepted, const std::string& reason) {
-  std::string error;
-  InTransaction([&] {
-    Stmt s(db_, "INSERT INTO update_audit(at_ms, user, query, accepted, reason) "
-                "VALUES(?, ?, ?, ?, ?)");
-    s.Bind(1, atMs).Bind(2, user).Bind(3, query).Bind(4, accepted ? 1 : 0).Bind(5, reason);
-    return s.Step() == SQLITE_DONE;
-  }, &error);
+bool Store::IsTrusted(const std::string& name) {
+  std::lock_guard lock(mutex_);
+  Stmt q(db_, "SELECT trusted FROM user WHERE name = ?");
+  q.Bind(1, name);
+  return q.Step() == SQLITE_ROW && q.Int(0) != 0;
 }
 
-int Store::CountAccepted(const std::string& user, int64_t sinceMs) {
+std::string Store::Setting(const std::string& key) {
   std::lock_guard lock(mutex_);
-  Stmt q(db_, "SELECT COUNT(*) FROM update_audit WHERE user = ? AND accepted = 1 AND at_ms >= ?");
-  q.Bind(1, user).Bind(2, sinceMs);
-  return q.Step() == SQLITE_ROW ? static_cast<int>(q.Int(0)) : 0;
+  Stmt q(db_, "SELECT value FROM setting WHERE key = ?");
+  q.Bind(1, key);
+  return q.Step() == SQLITE_ROW ? q.Text(0) : std::string();
 }
 
-int Store::CountAudit() {
+bool Store::SetSetting(const std::string& key, const std::string& value, std::string* error) {
+  return InTransaction([&] {
+    Stmt s(db_, "INSERT OR REPLACE INTO setting(key, value) VALUES(?, ?)");
+    s.Bind(1, key).Bind(2, value);
+    return s.Step() == SQLITE_DONE || (*error = sqlite3_errmsg(db_), false);
+  }, error);
+}
+
+bool Store::SetConfigFile(const std::string& name, const std::string& bytes, std::string* error) {
+  return InTransaction([&] {
+    Stmt s(db_, "INSERT OR REPLACE INTO config_file(name, bytes) VALUES(?, ?)");
+    s.Bind(1, name).BindBlob(2, bytes);
+    return s.Step() == SQLITE_DONE || (*error = sqlite3_errmsg(db_), false);
+  }, error);
+}
+
+std::optional<std::string> Store::ConfigFile(const std::string& name) {
   std::lock_guard lock(mutex_);
-  Stmt q(db_, "SELECT COUNT(*) FROM update_audit");
-  return q.Step() == SQLITE_ROW ? static_cast<int>(q.Int(0)) : 0;
+  Stmt q(db_, "SELECT bytes FROM config_file WHERE name = ?");
+  q.Bind(1, name);
+  if (q.Step() != SQLITE_ROW) return std::nullopt;
+  return q.Blob(0);
 }
 
 }  // namespace kw::server

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -19,8 +20,10 @@ namespace kw::server::test {
 
 class OrvclockdProcess {
  public:
-  // args: what follows the program's name on its command line.
-  explicit OrvclockdProcess(const std::vector<std::string>& args) {
+  // args: what follows the program's name on its command line; env: NAME=VALUE entries added
+  // to (or replacing) this process's environment.
+  explicit OrvclockdProcess(const std::vector<std::string>& args,
+                            const std::vector<std::string>& env = {}) {
     int out[2];
     if (pipe(out) != 0) return;
     posix_spawn_file_actions_t actions;
@@ -30,7 +33,16 @@ class OrvclockdProcess {
     std::vector<char*> argv{const_cast<char*>(ORVCLOCKD)};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    const int rc = posix_spawn(&pid_, ORVCLOCKD, &actions, nullptr, argv.data(), environ);
+    std::vector<std::string> vars = env;
+    for (char** e = environ; *e; ++e) {
+      const std::string entry = *e, name = entry.substr(0, entry.find('=') + 1);
+      if (std::none_of(env.begin(), env.end(), [&](const std::string& v) { return v.starts_with(name); }))
+        vars.push_back(entry);
+    }
+    std::vector<char*> envp;
+    for (auto& v : vars) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    const int rc = posix_spawn(&pid_, ORVCLOCKD, &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     if (rc != 0) {

@@ -15,7 +15,7 @@ class CliTest : public ::testing::Test {
     args.insert(args.begin(), {"--db", dir.File("orvclockd.db")});
     out.str("");
     err.str("");
-    return RunCli(args, out, err, clock);
+    return RunCli(args, out, err, &clock);
   }
   kw::test::TempDir dir;
   ManualClock clock{FromMs(AtMs(2026, 12, 11, 20, 0))};
@@ -88,13 +88,81 @@ TEST_F(CliTest, BadCommandsFailWithoutChanges) {
     EXPECT_FALSE(err.str().empty()) << c.args[0];
   }
   std::ostringstream o, e;
-  EXPECT_EQ(RunCli({"init"}, o, e, clock), 2);  // no --db
+  EXPECT_EQ(RunCli({"init"}, o, e, &clock), 2);  // no --db
 
   std::string error;
   auto store = Store::Open(dir.File("orvclockd.db"), &error);
   ASSERT_EQ(store->Servers().size(), 1u);
   EXPECT_FALSE(store->Servers()[0].hasBase);
   EXPECT_EQ(store->GetMaintenance().regularWeekday, 3);
+}
+
+TEST_F(CliTest, HelpAndTheOperatorsMistakesAreToldPlainly) {
+  std::ostringstream o, e;
+  EXPECT_EQ(RunCli({"--help"}, o, e, &clock), 0);
+  EXPECT_NE(o.str().find("usage: orvclockd"), std::string::npos);
+  EXPECT_TRUE(e.str().empty());
+
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    const char* message;
+  } cases[] = {
+      // The configuration would send every clock to an address none can reach.
+      {{"serve", "--listen", "0.0.0.0", "--port", "0"}, 2, "needs --public-url"},
+      {{"serve", "--listen", "::", "--port", "0"}, 2, "needs --public-url"},
+      {{"serve", "--port", "0", "--tz", "Mars/Olympus"}, 2, "unknown time zone"},
+      {{"serve", "--port", "0", "--update-user", "u"}, 2, "go together"},
+      {{"serve", "--port", "0", "--agree", "0"}, 2, "--agree"},
+      {{"serve", "--port", "0", "--access-log", "/nonexistent/dir/log"}, 1, "/nonexistent/dir/log"},
+      {{"revert", "Nobody"}, 1, "no server named"},
+      {{"unban", "1.2.3.4"}, 1, "not banned"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Run(c.args), c.status) << c.args[0] << " " << c.args[1];
+    EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
+  }
+}
+
+// What remote updates became, newest first, and the bans, as the operator reads them.
+TEST_F(CliTest, UpdatesBansAndRevertFromTheCommandLine) {
+  ASSERT_EQ(Run({"add-server", "Diana", "DIA"}), 0) << err.str();
+  ASSERT_EQ(Run({"add-user", "keeper", "pw", "--trusted"}), 0) << err.str();
+  std::string error;
+  auto store = Store::Open(dir.File("orvclockd.db"), &error);
+  ASSERT_TRUE(store) << error;
+  EXPECT_TRUE(store->IsTrusted("keeper"));
+  Report r;
+  r.atMs = ToMs(clock.Now());
+  r.user = "keeper";
+  r.address = "203.0.113.9";
+  r.clock = "543021";
+  r.hasBase = true;
+  r.base = {AtMs(2026, 12, 11, 19, 58, 7, 420), 3, 12, 30};
+  EXPECT_EQ(store->Judge(r, 0, true, CrowdRules{}, r.atMs).outcome, "published");
+  r.reason = "rate limit per clock";
+  store->AddRefused(r);
+  ASSERT_EQ(Run({"updates", "--server", "diana"}), 0) << err.str();
+  const auto lines = Lines(out.str());
+  ASSERT_EQ(lines.size(), 2u) << out.str();
+  EXPECT_NE(lines[0].find("refused"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("(rate limit per clock)"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find("Diana  published  keeper  203.0.113.9  clock 543021  base "
+                          "2026/12/11 19:58:07.420 水の日 12:30  (trusted user)"),
+            std::string::npos)
+      << lines[1];
+  ASSERT_EQ(Run({"updates", "--limit", "1"}), 0);
+  EXPECT_EQ(Lines(out.str()).size(), 1u);
+
+  ASSERT_EQ(Run({"ban", "203.0.113.9"}), 0) << err.str();
+  ASSERT_EQ(Run({"ban", "543021"}), 0) << err.str();
+  ASSERT_EQ(Run({"bans"}), 0);
+  EXPECT_EQ(out.str(), "203.0.113.9\n543021\n");
+  EXPECT_TRUE(store->IsBanned("203.0.113.9", "x"));
+
+  ASSERT_EQ(Run({"revert", "Diana"}), 0) << err.str();
+  EXPECT_FALSE(store->Servers()[0].hasBase);  // back to no base at all
+  EXPECT_EQ(Run({"revert", "Diana"}), 1);
 }
 
 // The demo set makes a program folder the clock reads as three servers with the default

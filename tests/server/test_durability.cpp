@@ -29,13 +29,16 @@ namespace {
 constexpr int kServers = 3;
 constexpr int kRounds = 4;
 constexpr int kMaxPerRound = 60;
-constexpr int kPerUser = 6;  // the default limit of accepted updates per user and minute
+constexpr int kPerUser = 6;
 constexpr int kUsers = kRounds * kMaxPerRound / kPerUser;
 
-// `orvclockd --db FILE serve --port 0`.
+// `orvclockd --db FILE serve --port 0` with limits no sender of this test reaches: every update
+// comes from one address and clock.
 class ServerProcess : public OrvclockdProcess {
  public:
-  explicit ServerProcess(const std::string& db) : OrvclockdProcess({"--db", db, "serve", "--port", "0"}) {}
+  explicit ServerProcess(const std::string& db)
+      : OrvclockdProcess({"--db", db, "serve", "--port", "0", "--limit-address", "100000",
+                          "--limit-clock", "100000", "--limit-user", "100000"}) {}
 };
 
 struct Update {
@@ -68,7 +71,7 @@ TEST(Durability, AcknowledgedUpdatesSurviveSigkill) {
     for (int s = 0; s < kServers; ++s)
       ASSERT_TRUE(store->AddServer("S" + std::to_string(s), "M" + std::to_string(s), &error)) << error;
     for (int u = 0; u < kUsers; ++u)
-      ASSERT_TRUE(store->AddUser("u" + std::to_string(u), "pw", &error)) << error;
+      ASSERT_TRUE(store->AddUser("u" + std::to_string(u), "pw", &error, true)) << error;
   }
   const int64_t startMs = ToMs(SystemClock().Now());
   std::mt19937 random(std::random_device{}());
@@ -134,9 +137,9 @@ TEST(Durability, AcknowledgedUpdatesSurviveSigkill) {
       if (inFlight && stored == *inFlight) lastAcked[s] = inFlight;  // it landed
       EXPECT_EQ(stored, *lastAcked[s]) << "server " << s << " round " << round;
     }
-    EXPECT_GE(store->CountAudit(), acked) << "round " << round;
+    EXPECT_GE(store->CountReports(), acked) << "round " << round;
     int accepted = 0;
-    for (int u = 0; u < kUsers; ++u) accepted += store->CountAccepted("u" + std::to_string(u), 0);
+    for (int u = 0; u < kUsers; ++u) accepted += store->CountChangingReports("u" + std::to_string(u));
     EXPECT_GE(accepted, acked) << "round " << round;
     EXPECT_LE(accepted, acked + (inFlight ? 1 : 0)) << "round " << round;
     acked = accepted;  // the one in flight counts from now on when its audit row landed

@@ -39,9 +39,10 @@ TEST_F(LoadTest, PollersSeeWholePagesWhileUpdatesArrive) {
     ASSERT_TRUE(store->SetBase(std::string("Srv") + markers[s], base0, 0, 0, 0, base0, &error))
         << error;
   }
-  ASSERT_TRUE(store->AddUser("loader", "pw", &error)) << error;
+  // A trusted user publishes at once; the clock stands still, so one window for all.
+  ASSERT_TRUE(store->AddUser("loader", "pw", &error, true)) << error;
   ServerOptions options;
-  options.updatesPerMinute = kMaxUpdates;  // the clock stands still: one window for all
+  options.updates.perAddress = options.updates.perClock = options.updates.perUser = kMaxUpdates;
   Start(options);
   TOrvTime engine(dir.path(), clock);
 
@@ -112,8 +113,8 @@ TEST_F(LoadTest, PollersSeeWholePagesWhileUpdatesArrive) {
   const auto servers = store->Servers();
   for (int s = 0; s < kServers; ++s)
     EXPECT_EQ(servers[s].realBaseMs, base0 + lastAcked[s] * 1000LL) << markers[s];
-  EXPECT_EQ(store->CountAccepted("loader", 0), acked);
-  EXPECT_EQ(store->CountAudit(), acked);
+  EXPECT_EQ(store->CountChangingReports("loader"), acked);
+  EXPECT_EQ(store->CountReports(), acked);
 }
 
 }  // namespace

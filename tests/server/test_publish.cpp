@@ -37,7 +37,7 @@ class PublishTest : public ServerTest {
     args.insert(args.begin(), {"--db", dir.File("orvclockd.db")});
     std::ostringstream out;
     err.str("");
-    return RunCli(args, out, err, clock);
+    return RunCli(args, out, err, &clock);
   }
   void FillState() {
     AddServer("Diana", "DIA");
@@ -70,7 +70,7 @@ TEST_F(PublishTest, PublishedFilesAreTheServersAnswersByteForByte) {
       << err.str();
 
   const std::set<std::string> expected = {
-      "sync.html", "maintenance.txt", "status.txt", "version.txt", "upgrade.txt",
+      "sync.html", "maintenance.txt", "status.txt", "version.txt", "upgrade.txt", "calendar.ics",
       "cfg/httpctrl.cfg" + kCfgSuffix, "cfg/urllist.cfg" + kCfgSuffix,
       "cfg/mrlist.cfg" + kCfgSuffix};
   std::set<std::string> found;
@@ -112,8 +112,9 @@ TEST_F(PublishTest, AFileThatCannotBeWrittenKeepsItsOldBytesAndTheOthersAreStill
   FillState();
   const std::string folder = dir.File("www");
   const PublishOptions options{"http://clock.example", "", ""};
+  const TimeZone zone = *TimeZone::Named("Asia/Tokyo");
   std::string error;
-  ASSERT_TRUE(PublishTo(folder, *store, options, ToMs(clock.Now()), &error)) << error;
+  ASSERT_TRUE(PublishTo(folder, *store, options, zone, ToMs(clock.Now()), &error)) << error;
   const std::string oldSync = Read(folder + "/sync.html");
   const std::string oldStatus = Read(folder + "/status.txt");
 
@@ -122,13 +123,13 @@ TEST_F(PublishTest, AFileThatCannotBeWrittenKeepsItsOldBytesAndTheOthersAreStill
   ASSERT_TRUE(store->SetStatus("Diana", 0, 0, 0, &error)) << error;
   std::filesystem::create_directory(folder + "/sync.html.tmp");
   error.clear();
-  EXPECT_FALSE(PublishTo(folder, *store, options, ToMs(clock.Now()), &error));
+  EXPECT_FALSE(PublishTo(folder, *store, options, zone, ToMs(clock.Now()), &error));
   EXPECT_NE(error.find("sync.html"), std::string::npos) << error;
   EXPECT_EQ(Read(folder + "/sync.html"), oldSync);
   EXPECT_NE(Read(folder + "/status.txt"), oldStatus);
 
   std::filesystem::remove(folder + "/sync.html.tmp");
-  ASSERT_TRUE(PublishTo(folder, *store, options, ToMs(clock.Now()), &error)) << error;
+  ASSERT_TRUE(PublishTo(folder, *store, options, zone, ToMs(clock.Now()), &error)) << error;
   EXPECT_EQ(Read(folder + "/sync.html"), SyncPage(store->Servers()));
 }
 
@@ -136,7 +137,7 @@ TEST_F(PublishTest, AFileThatCannotBeWrittenKeepsItsOldBytesAndTheOthersAreStill
 // an accepted remote update is answered, and follows admin commands from other processes.
 TEST_F(PublishTest, ServingProcessKeepsTheFolderCurrent) {
   ASSERT_EQ(Cli({"add-server", "Diana", "DIA"}), 0) << err.str();
-  ASSERT_EQ(Cli({"add-user", "alice", "secret"}), 0) << err.str();
+  ASSERT_EQ(Cli({"add-user", "alice", "secret", "--trusted"}), 0) << err.str();
   const std::string folder = dir.File("www");
   const std::string db = dir.File("orvclockd.db");
 
@@ -174,6 +175,28 @@ TEST_F(PublishTest, ServingProcessKeepsTheFolderCurrent) {
   }
   EXPECT_NE(now.find("PAL 020301"), std::string::npos) << now;
   EXPECT_EQ(now, http.Get("/sync.html")->body);
+}
+
+// In publish mode the status file is written again even when nothing changed, so the time it
+// carries never comes near the hour after which clocks take it for stale.
+TEST_F(PublishTest, TheStatusFileIsRewrittenWithoutChanges) {
+  FillState();
+  const std::string folder = dir.File("www");
+  std::ostringstream log;
+  Publisher publisher(*store, clock, folder, {"http://clock.example", "", ""},
+                      *TimeZone::Named("Asia/Tokyo"), log);
+  ASSERT_TRUE(publisher.Publish());
+  ASSERT_TRUE(publisher.Watch(dir.File("orvclockd.db"), 20, 100));
+  const std::string first = Read(folder + "/status.txt");
+  clock.AdvanceMs(61000);
+  std::string now = first;
+  for (int i = 0; i < 250 && now == first; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    now = Read(folder + "/status.txt");
+  }
+  EXPECT_EQ(Lines(now)[0], "2026/12/11 20:01:01");
+  EXPECT_EQ(Lines(first)[0], "2026/12/11 20:00:00");
+  EXPECT_TRUE(log.str().empty()) << log.str();
 }
 
 }  // namespace

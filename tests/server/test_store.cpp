@@ -122,5 +122,39 @@ TEST_F(StoreTest, MaintenanceIsValidatedAndKeptWhole) {
   EXPECT_EQ(got.slots[2].endSec, 12 * 3600);
 }
 
+// A database of the version before reports and confirmed bases: opened, it gains them, and a
+// server's stored base becomes its confirmed one.
+TEST_F(StoreTest, AnOlderDatabaseIsMigrated) {
+  store.reset();
+  const std::string path = dir.File("old.db");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, R"sql(
+    CREATE TABLE game_server(id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL,
+      name_key TEXT NOT NULL UNIQUE, marker TEXT NOT NULL UNIQUE,
+      has_base INTEGER NOT NULL DEFAULT 0, real_base_ms INTEGER NOT NULL DEFAULT 0,
+      weekday INTEGER NOT NULL DEFAULT 0, hour INTEGER NOT NULL DEFAULT 0,
+      minute INTEGER NOT NULL DEFAULT 0, real_last_ms INTEGER NOT NULL DEFAULT 0,
+      state INTEGER NOT NULL DEFAULT 2, column3 INTEGER NOT NULL DEFAULT 0,
+      column4 INTEGER NOT NULL DEFAULT 0);
+    CREATE TABLE user(name TEXT PRIMARY KEY, salt TEXT NOT NULL, hash TEXT NOT NULL);
+    INSERT INTO game_server(name, name_key, marker, has_base, real_base_ms, weekday, hour, minute)
+      VALUES('Diana', 'diana', 'DIA', 1, 1234, 3, 12, 30);
+    INSERT INTO user VALUES('alice', 'salt', 'hash');)sql",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  std::string error;
+  auto migrated = Store::Open(path, &error);
+  ASSERT_TRUE(migrated) << error;
+  const GameServer s = migrated->Servers().at(0);
+  EXPECT_TRUE(s.hasAnchor);
+  EXPECT_EQ(s.anchor, (BaseTime{1234, 3, 12, 30}));
+  EXPECT_FALSE(migrated->IsTrusted("alice"));
+  EXPECT_EQ(migrated->CountReports(), 0);
+  migrated.reset();
+  ASSERT_TRUE(Store::Open(path, &error)) << error;  // opening again changes nothing
+}
+
 }  // namespace
 }  // namespace kw::server::test
