@@ -14,6 +14,7 @@ packages=(
   libxcb1-dev libxcb-keysyms1-dev           # X11: the game's window, global hotkeys
   libsdl2-mixer-dev                         # the sound engine
   sox libsox-fmt-mp3 espeak-ng              # scripts/make_sounds.sh: the shipped sounds
+  pulseaudio                                # the sound benchmark's own server on a null sink
   fonts-ipafont-gothic                      # Japanese faces: the log window, the clock's Gothic texts
   fonts-dseg fonts-liberation fonts-dejavu-core  # the clock faces: seven segments, Tahoma/Verdana/Arial stand-ins
   libjpeg62-turbo-dev                       # JPEG panel pictures of the skins

@@ -164,17 +164,14 @@ TQuestListDlg::TQuestListDlg(std::function<const TOrvTime*()> engine, std::strin
   header->setSectionsClickable(true);
   connect(header, &QHeaderView::sectionClicked, this, [this] { SelectRow(0); });
   connect(eTab, &QTabBar::currentChanged, this, [this] { Timer1Timer(); });
-  // A hidden table spends nothing on its panel: showing it brings the panel up to date.
-  connect(Timer1, &QTimer::timeout, this, [this] {
-    if (isVisible()) Timer1Timer();
-  });
+  // The panel's clock runs while the table shows; showing it brings the panel up to date.
+  connect(Timer1, &QTimer::timeout, this, &TQuestListDlg::Timer1Timer);
   connect(bSetStartAlm, &QPushButton::clicked, this, &TQuestListDlg::bSetStartAlmClick);
   connect(bSetEndAlm, &QPushButton::clicked, this, &TQuestListDlg::bSetEndAlmClick);
   connect(bClose, &QPushButton::clicked, this, &QDialog::reject);
 
   SelectRow(1);
   Timer1Timer();
-  Timer1->start();
 }
 
 TQuestListDlg::~TQuestListDlg() = default;
@@ -212,6 +209,13 @@ void TQuestListDlg::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (!event->spontaneous()) FormShow();
   Timer1Timer();
+  Timer1->start();
+}
+
+// A hidden table wakes nothing.
+void TQuestListDlg::hideEvent(QHideEvent* event) {
+  QDialog::hideEvent(event);
+  Timer1->stop();
 }
 
 void TQuestListDlg::FormShow() {

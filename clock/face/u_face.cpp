@@ -105,6 +105,8 @@ TFace::TFace(const TOrvTime& orv, const TAppInfos& settings) : orv_(orv), settin
 
 void TFace::ResetFaceCache() {
   FaceMinuteCache.assign(static_cast<size_t>(std::max(orv_.ServerCount, 0)) + 1, -1);
+  realKey_.reset();
+  chaosKey_.reset();
 }
 
 int32_t TFace::MaintenanceState() const {
@@ -189,17 +191,45 @@ bool TFace::RefreshFace(TDateTime now) {
       d += step;
     }
   }
-  const int32_t second = DecodeDateTime(now).second;
-  if (second != FaceMinuteCache[0]) {
-    drawn = true;
-    if (settings_.RealClockEnabled) {
+  if (settings_.RealClockEnabled) {
+    if (const CellKey key = RealCellKey(x(d), y(d), now); key != realKey_) {
       DrawFaceCell(kRealClockCell, x(d), y(d), now);
-      d += step;
+      realKey_ = key;
+      drawn = true;
     }
-    if (settings_.ChaosClockEnabled) DrawFaceCell(kChaosCell, x(d), y(d), now);
-    FaceMinuteCache[0] = second;
+    d += step;
+  }
+  if (settings_.ChaosClockEnabled) {
+    if (const CellKey key = ChaosCellKey(x(d), y(d), now); key != chaosKey_) {
+      DrawFaceCell(kChaosCell, x(d), y(d), now);
+      chaosKey_ = key;
+      drawn = true;
+    }
   }
   return drawn;
+}
+
+TFace::CellKey TFace::RealCellKey(int x, int y, TDateTime now) const {
+  const DateTimeParts p = DecodeDateTime(now);
+  return {x, y, settings_.FMode, settings_.Skeleton, p.hour, p.minute, DayOfWeek(now), TimerActive(),
+          settings_.ChaosAlarmEnabled, 0};
+}
+
+TFace::CellKey TFace::ChaosCellKey(int x, int y, TDateTime now) const {
+  const int32_t raw = orv_.ChaosPhase(now);
+  const int32_t P = Phase(raw);
+  const int64_t S = std::max<int64_t>(UnixSeconds(orv_.NextChaosBoundary(P, now)) - UnixSeconds(now), 0);
+  // The parts of the countdown its text shows, the others -1 (see ChaosCountdownText and its
+  // mini form).
+  const bool mini = settings_.FMode == 1;
+  const TGameWeekTime t = TGameWeekTime::FromSeconds(S);
+  std::array<int64_t, 4> shown{-1, -1, -1, -1};
+  if (t.Weekday >= 1) shown = {t.Weekday, mini ? -1 : t.Hour, -1, -1};
+  else if (t.Hour >= 1) shown = {-1, t.Hour, mini ? -1 : t.Minute, -1};
+  else if (t.Minute >= 1) shown = {-1, -1, t.Minute, mini ? -1 : t.Second};
+  else shown = {-1, -1, -1, t.Second};
+  return {x, y, settings_.FMode, settings_.Skeleton, raw, shown[0], shown[1], shown[2], shown[3],
+          static_cast<int64_t>(ChaosCountdownColor(P, S))};
 }
 
 void TFace::DrawIcons(int32_t cell, int x, int y, int ch) {
@@ -218,10 +248,16 @@ void TFace::DrawIcons(int32_t cell, int x, int y, int ch) {
     return;
   }
   if (cell == kChaosCell) return;
-  const int32_t selected = SelectedGameServer();
+  // The game client's server is read (from its settings file) only when an alarm follows it.
+  std::optional<int32_t> selected;
+  const auto followsThisCell = [&](const AList& alarm) {
+    if (alarm.Server != orv_.ServerCount) return false;
+    if (!selected) selected = SelectedGameServer();
+    return *selected == cell;
+  };
   for (const AList& alarm : settings_.AlarmList) {
     if (!alarm.ActiveSW) continue;
-    if (alarm.Server == cell || (alarm.Server == orv_.ServerCount && selected == cell) || settings_.FServer == kClientServer) {
+    if (alarm.Server == cell || settings_.FServer == kClientServer || followsThisCell(alarm)) {
       put(mini ? Icons.BellMD : Icons.Bell, x);
       break;  // one bell says it; more would draw the same pixels
     }

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,14 +64,15 @@ class TFace {
   TSkinInUse Skin;
   FaceIcons Icons;  // from the program's resources
   TABitmap BackBuffer;
-  // Entry 0: the real second last drawn; entry i + 1: server i's game minute of the week
-  // last drawn (entry 1 also for the single cell of one chosen server).
+  // Entry i + 1: server i's game minute of the week last drawn (entry 1 also for the single
+  // cell of one chosen server); entry 0 is not used.
   std::vector<int32_t> FaceMinuteCache;
 
   void ResetFaceCache();
   // One refresh at the engine's current time: resizes the back buffer to the cells shown
-  // and draws the cells whose time changed. True when the window should show the buffer
-  // again (something was drawn, at least once a real second).
+  // and draws the cells whose picture changed: a server cell when its game minute changed,
+  // the real-clock and chaos cells when what they show changed (their minute, countdown,
+  // colour, icons or place). True when something was drawn.
   bool RefreshFace();
   bool RefreshFace(TDateTime now);
   void DrawFaceCell(int32_t cell, int x, int y, TDateTime now);
@@ -94,10 +97,17 @@ class TFace {
   void DrawChaosCell(int x, int y, TDateTime now);
   QString ServerInitial(int32_t cell) const;
 
+  // What the real-clock and chaos cells at (x, y) would show at now, as numbers: a cell whose
+  // key did not change would be drawn with the same pixels.
+  using CellKey = std::array<int64_t, 10>;
+  CellKey RealCellKey(int x, int y, TDateTime now) const;
+  CellKey ChaosCellKey(int x, int y, TDateTime now) const;
+
   const TOrvTime& orv_;
   const TAppInfos& settings_;
   TFont font_;  // the back buffer's current font
   TABitmap work_, scratch_;
+  std::optional<CellKey> realKey_, chaosKey_;  // as last drawn
 };
 
 }  // namespace kw

@@ -1,6 +1,8 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <string>
+
 #include "clock/sound/u_soundoutput.h"
 
 namespace kw {
@@ -30,12 +32,18 @@ class SdlSoundOutput final : public SoundOutput {
 
   bool Open(const std::string& path) override {
     if (!device_) return false;
-    Release();
     if (!OpenDevice()) return false;
+    // The same file again (the mini timer's rings) is decoded once while the device is held.
+    if (music_ && path == path_) {
+      Mix_HaltMusic();
+      return true;
+    }
+    Release();
     // From a stream, so the format is recognised by the file's content, not its extension.
     SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
     if (!file) return false;
     music_ = Mix_LoadMUS_RW(file, 1);
+    if (music_) path_ = path;
     return music_ != nullptr;
   }
 
@@ -44,6 +52,8 @@ class SdlSoundOutput final : public SoundOutput {
   void Stop() override {
     if (open_) Mix_HaltMusic();
   }
+
+  bool Playing() override { return open_ && Mix_PlayingMusic(); }
 
   void ReleaseIdle() override {
     if (open_) {
@@ -80,7 +90,7 @@ class SdlSoundOutput final : public SoundOutput {
 
   bool OpenDevice() {
     // A small buffer keeps the delay between a request and the sound short.
-    if (!open_) open_ = StartAudio() && Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) == 0;
+    if (!open_) open_ = StartAudio() && Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 256) == 0;
     return open_;
   }
 
@@ -89,6 +99,7 @@ class SdlSoundOutput final : public SoundOutput {
     Mix_HaltMusic();
     Mix_FreeMusic(music_);
     music_ = nullptr;
+    path_.clear();
   }
 
   bool initialised_ = false;
@@ -96,6 +107,7 @@ class SdlSoundOutput final : public SoundOutput {
   bool device_ = false;   // a device could be opened at start
   bool open_ = false;    // the device is held now
   Mix_Music* music_ = nullptr;
+  std::string path_;  // the file music_ was decoded from
 };
 
 }  // namespace

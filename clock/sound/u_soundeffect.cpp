@@ -32,6 +32,7 @@ struct Engine {
   UserNotifier* notifier = nullptr;
   std::unique_ptr<SoundOutput> output;
   bool device = false;
+  std::chrono::steady_clock::time_point lastSound;  // a sound started or was heard playing
 };
 
 Engine& State() {
@@ -76,9 +77,14 @@ void StopSound() {
   if (e.device && e.output->WaveOutSupport()) e.output->Stop();
 }
 
-void ReleaseIdleSoundDevice() {
+void ReleaseIdleSoundDevice(std::chrono::steady_clock::time_point now) {
   Engine& e = State();
-  if (e.device) e.output->ReleaseIdle();
+  if (!e.device) return;
+  if (e.output->Playing()) {
+    e.lastSound = now;
+    return;
+  }
+  if (now - e.lastSound >= kSoundDeviceGrace) e.output->ReleaseIdle();
 }
 
 bool PlaySoundFile(const std::string& fileName) {
@@ -86,6 +92,7 @@ bool PlaySoundFile(const std::string& fileName) {
   Engine& e = State();
   if (!e.device || !e.output->WaveOutSupport() || !IsFile(fileName)) return false;
   try {
+    e.lastSound = std::chrono::steady_clock::now();
     return e.output->Open(fileName) && e.output->Play();
   } catch (...) {
     return false;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -48,9 +49,12 @@ bool InitSoundEngine(SoundEngineEnv env);
 void CloseSoundEngine();
 // Stops the sound that plays.
 void StopSound();
-// Lets the output device go once the sound has ended, so a quiet clock costs nothing; the
-// next sound takes it again. The clock calls it from its tick.
-void ReleaseIdleSoundDevice();
+// How long the output device stays open after the last sound ended, so the next one (the
+// mini timer's next ring) starts at once.
+inline constexpr std::chrono::milliseconds kSoundDeviceGrace{5000};
+// Lets the output device go once the last sound has been over for kSoundDeviceGrace, so a
+// quiet clock costs nothing; the next sound takes it again. The clock calls it from its tick.
+void ReleaseIdleSoundDevice(std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
 // Stops the sound that plays, then starts the file; false when it did not start (no device,
 // no such file, a file that cannot be decoded). Returns at once.
 bool PlaySoundFile(const std::string& fileName);

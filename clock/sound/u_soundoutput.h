@@ -20,6 +20,8 @@ class SoundOutput {
   virtual bool Play() = 0;
   // Stops the sound that plays; harmless when none does.
   virtual void Stop() = 0;
+  // True while a sound plays.
+  virtual bool Playing() { return false; }
   // Lets the output device go while nothing plays; the next Open takes it again. An open
   // device keeps its mixing thread busy even in silence.
   virtual void ReleaseIdle() {}

@@ -127,14 +127,9 @@ void TCoreForm::FormCreate() {
   InstallFaceFontSubstitutions();
   face_ = std::make_unique<TFace>(*OrvTime, AppInfos);
   face_->Hooks.SelectedGameServer = [this] { return SelectedGameServer(); };
-  CreatePlayerTools();  // the converter, the mini timer and the face's timer icon
+  // The engine itself starts once the window shows (StartupAfterFirstFrame): finding the
+  // audio device takes longer than drawing the first frame.
   WriteLog(":SE Engine Initialize\r");
-  if (!InitSoundEngine({.programFolder = programFolder_, .settings = &AppInfos, .notifier = &notifier_, .output = nullptr})) {
-    WriteLog(">SE Engine Initialize FAILED!\r");
-    WriteLog("\003clRed");
-    WriteLog("[はわわ]　このパソコンでは音を出せないみたい…\r");
-    WriteLog("\003clBlack");
-  }
   WriteLog(":Alarm Control Initialize\r");
   AppInfos.AlarmList.clear();
   WriteLog(":House Control Initialize\r");
@@ -202,6 +197,21 @@ void TCoreForm::FormShow() {
   WriteLog(":Done\r");
   ApplyLook();
   StartFiring();
+  // The window shows now, with its face; what needs the network or the sound device follows
+  // from the event loop.
+  QTimer::singleShot(0, this, [this] {
+    if (!closed_) StartupAfterFirstFrame();
+  });
+}
+
+void TCoreForm::StartupAfterFirstFrame() {
+  CreatePlayerTools();  // the converter, the mini timer and the face's timer icon
+  if (!InitSoundEngine({.programFolder = programFolder_, .settings = &AppInfos, .notifier = &notifier_, .output = nullptr})) {
+    WriteLog(">SE Engine Initialize FAILED!\r");
+    WriteLog("\003clRed");
+    WriteLog("[はわわ]　このパソコンでは音を出せないみたい…\r");
+    WriteLog("\003clBlack");
+  }
 
   WriteLog("起きてスグやる事をしています...\r");
   const TDateTime now = OrvTime->CurrentTime();

@@ -173,6 +173,9 @@ class TCoreForm : public QWidget, private TickDuties {
   // Start-up and close (f_coreform.cpp).
   void FormCreate();
   void FormShow();
+  // The first showing once the window is on the screen: the sound engine, the player tools,
+  // the start-up synchronisation and the version check.
+  void StartupAfterFirstFrame();
   // The rest of the first showing, after the start-up update notice has had its time.
   void FinishFormShow();
   void FormCloseQuery();

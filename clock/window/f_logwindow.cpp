@@ -110,7 +110,6 @@ TLogForm::TLogForm(const Clock& clock, std::string debugLogPath, QWidget* parent
   timer1_ = new QTimer(this);
   timer1_->setInterval(1000);
   connect(timer1_, &QTimer::timeout, this, &TLogForm::Timer1Timer);
-  timer1_->start();
 
   if (file_.Exists()) {
     file_.AppendRaw("-----");
@@ -228,11 +227,16 @@ void TLogForm::FadeOut() {
   hide();
 }
 
-void TLogForm::SetAutoHide(int ticks) { autoHide_ = ticks; }
+// The timer runs only while it counts down, so a log window done with wakes nothing.
+void TLogForm::SetAutoHide(int ticks) {
+  autoHide_ = ticks;
+  if (ticks >= 0) timer1_->start();
+}
 
 void TLogForm::Timer1Timer() {
   if (autoHide_ == 0) FadeOut();
   if (autoHide_ >= 0) --autoHide_;
+  if (autoHide_ < 0) timer1_->stop();
 }
 
 void TLogForm::Pause(int ms) {

@@ -1,7 +1,10 @@
-// Figures of the running clock, printed beside their targets (no pass or fail):
-// start to first shown window, resident memory, the CPU of an idle clock, and the cost of a
-// tick that draws nothing. Usage: bench_app <path of kronwel>
+// Figures of the running clock beside a bare Qt window with a 100 ms timer, on one virtual
+// desktop, printed beside their targets (no pass or fail): start to the first shown window,
+// the CPU of an idle clock for every face, side by side and stacked, its resident memory, and
+// the cost of a tick that draws nothing. Usage: bench_app <path of kronwel>
 #include <QCoreApplication>
+#include <memory>
+#include <thread>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -87,6 +90,23 @@ void TickCost() {
               ns / 1000);
 }
 
+// Starts the program and waits for its first visible window titled title: the milliseconds
+// it took, or -1.
+double StartMs(const std::vector<std::string>& argv, const std::string& cwd, const std::string& title,
+               std::unique_ptr<kw::test::Process>& process) {
+  const auto start = Steady::now();
+  process = std::make_unique<kw::test::Process>(argv, cwd);
+  const bool shown = kw::test::WaitFor(
+      [&] { return !kw::test::CommandOutput("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null").empty(); },
+      20s);
+  return shown ? std::chrono::duration<double, std::milli>(Steady::now() - start).count() : -1;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? -1 : v[v.size() / 2];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -103,6 +123,7 @@ int main(int argc, char** argv) {
   TickCost();
 
   const std::string kronwel = std::filesystem::absolute(argv[1]).string();
+  const std::string bare = BARE_WINDOW;
   kw::test::VirtualDesktop desktop;
   if (!desktop.ok()) {
     std::printf("no virtual desktop (Xvfb): the window figures are left out\n");
@@ -112,38 +133,52 @@ int main(int argc, char** argv) {
   const std::string home = kw::test::PrepareProgramHome(dir.path());
   std::filesystem::copy(std::filesystem::path(kronwel).parent_path() / "skins", home + "/skins",
                         std::filesystem::copy_options::recursive);
-
-  std::vector<double> startMs;
-  for (int round = 0; round < 5; ++round) {
-    const auto start = Steady::now();
-    kw::test::Process clock({kronwel}, home);
-    const bool shown = kw::test::WaitFor(
-        [] { return !kw::test::CommandOutput("xdotool search --onlyvisible --name '^Kronwel$' 2>/dev/null").empty(); },
-        20s);
-    if (!shown) {
-      std::printf("kronwel showed no window\n");
-      return 1;
-    }
-    startMs.push_back(std::chrono::duration<double, std::milli>(Steady::now() - start).count());
-    if (round < 4) {
-      kw::SendCommand(QStringLiteral("Kronwel"), QStringLiteral("close"));
-      clock.WaitExit(15s);
-      continue;
-    }
-    std::this_thread::sleep_for(3s);  // let the log window fade and the start-up settle
-    const long rss = RssKiB(clock.pid());
-    const double cpu0 = CpuSeconds(clock.pid());
-    constexpr int kIdleSeconds = 30;
-    std::this_thread::sleep_for(std::chrono::seconds(kIdleSeconds));
-    const double cpu = CpuSeconds(clock.pid()) - cpu0;
-    std::sort(startMs.begin(), startMs.end());
-    std::printf("start to first shown window %8.1f ms median, %.1f ms max over %zu starts  (target: under 500 ms)\n",
-                startMs[startMs.size() / 2], startMs.back(), startMs.size());
-    std::printf("resident memory             %8.1f MB  (target: under 80 MB)\n", rss / 1024.0);
-    std::printf("idle clock                  %8.3f %% of one core over %d s, %.1f us CPU per 100 ms tick  (target: under 0.2 %%)\n",
-                cpu / kIdleSeconds * 100, kIdleSeconds, cpu / (kIdleSeconds * 10) * 1e6);
+  // No network: no synchronisation, no radio.
+  const auto settings = [&](int mode, int rotate) {
+    kw::test::WriteWindowsFile(home + "/kronwel.ini",
+                               "[Network]\nStartupSync=0\nAutoSync=0\nOrvRadiSensorSW=0\n[Window]\nFMode=" +
+                                   std::to_string(mode) + "\nRotate=" + std::to_string(rotate) + "\n");
+  };
+  const auto close = [](std::unique_ptr<kw::test::Process>& clock) {
     kw::SendCommand(QStringLiteral("Kronwel"), QStringLiteral("close"));
-    clock.WaitExit(15s);
+    clock->WaitExit(15s);
+  };
+
+  // Start to the first visible window, five times each, one after the other.
+  settings(0, 0);
+  std::vector<double> clockMs, bareMs;
+  for (int round = 0; round < 5; ++round) {
+    std::unique_ptr<kw::test::Process> clock, window;
+    clockMs.push_back(StartMs({kronwel}, home, "Kronwel", clock));
+    close(clock);
+    bareMs.push_back(StartMs({bare}, {}, "BareWindow", window));
+    window->Stop();
   }
+  std::printf("start to first shown window  kronwel %6.1f ms median (%.1f..%.1f), bare window %6.1f ms: %.2fx  (target: at most 3x)\n",
+              Median(clockMs), *std::min_element(clockMs.begin(), clockMs.end()),
+              *std::max_element(clockMs.begin(), clockMs.end()), Median(bareMs), Median(clockMs) / Median(bareMs));
+
+  // Idle, every face, each beside a bare window over the same seconds.
+  constexpr int kIdleSeconds = 40;
+  const char* faces[3] = {"digital", "mini digital", "analog"};
+  for (int mode = 0; mode < 3; ++mode)
+    for (int rotate = 0; rotate < 2; ++rotate) {
+      settings(mode, rotate);
+      std::unique_ptr<kw::test::Process> clock, window;
+      if (StartMs({kronwel}, home, "Kronwel", clock) < 0 || StartMs({bare}, {}, "BareWindow", window) < 0) {
+        std::printf("a window did not show\n");
+        return 1;
+      }
+      std::this_thread::sleep_for(5s);  // the log window's fade and the start-up settle
+      const double clock0 = CpuSeconds(clock->pid()), bare0 = CpuSeconds(window->pid());
+      std::this_thread::sleep_for(std::chrono::seconds(kIdleSeconds));
+      const double clockCpu = CpuSeconds(clock->pid()) - clock0, bareCpu = CpuSeconds(window->pid()) - bare0;
+      std::printf("idle %-13s %-12s kronwel %5.0f ms, bare window %5.0f ms CPU in %d s: %.2fx  (target: at most 1.5x); "
+                  "resident %5.1f MB (target: under 60 MB)\n",
+                  faces[mode], rotate ? "stacked" : "side by side", clockCpu * 1000, bareCpu * 1000, kIdleSeconds,
+                  bareCpu > 0 ? clockCpu / bareCpu : 0.0, RssKiB(clock->pid()) / 1024.0);
+      close(clock);
+      window->Stop();
+    }
   return 0;
 }

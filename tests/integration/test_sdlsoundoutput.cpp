@@ -101,8 +101,9 @@ TEST_F(SdlSound, ASecondSoundStopsTheFirstAndStopSilences) {
   EXPECT_EQ(Listen(200ms).peak, 0);
 }
 
-// A quiet clock holds no device (its mixing thread would run on in silence); the next sound
-// takes it again.
+// A quiet clock holds no device (its mixing thread would run on in silence): the device is
+// kept for a short grace after a sound, so the next one starts at once, then let go; the next
+// sound takes it again.
 TEST_F(SdlSound, TheDeviceIsLetGoWhileQuiet) {
   ASSERT_TRUE(Init());
   const std::string blip = Tone("blip.wav", 441, 0.5);
@@ -114,10 +115,13 @@ TEST_F(SdlSound, TheDeviceIsLetGoWhileQuiet) {
     std::this_thread::sleep_for(150ms);
     return Written() != before;
   };
+  std::this_thread::sleep_for(600ms);  // the blip is over
+  ReleaseIdleSoundDevice();
+  EXPECT_TRUE(stillWriting()) << "let go within the grace";
   EXPECT_TRUE(test::WaitFor([&] {
-    ReleaseIdleSoundDevice();
+    ReleaseIdleSoundDevice(std::chrono::steady_clock::now() + kSoundDeviceGrace);
     return !stillWriting();
-  }, 5s)) << "the device is still held";
+  }, 5s)) << "the device is still held after the grace";
 
   ASSERT_TRUE(PlaySoundFile(Tone("low.wav", 441)));
   EXPECT_NEAR(Listen(200ms).frequency, 441, 30);

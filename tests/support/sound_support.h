@@ -11,10 +11,12 @@
 
 namespace kw::test {
 
-// What a RecordingSoundOutput was asked to do, in order: "stop", "open <path>", "play <path>".
+// What a RecordingSoundOutput was asked to do, in order: "stop", "open <path>", "play <path>",
+// "release" (the device let go).
 struct SoundCalls {
   std::vector<std::string> calls;
-  bool device = true;  // whether an output device is there
+  bool device = true;    // whether an output device is there
+  bool playing = false;  // what the output says of the sound it was given
   // The paths that were played.
   std::vector<std::string> Played() const {
     std::vector<std::string> out;
@@ -41,6 +43,8 @@ class RecordingSoundOutput final : public SoundOutput {
     return true;
   }
   void Stop() override { calls_->calls.push_back("stop"); }
+  bool Playing() override { return calls_->playing; }
+  void ReleaseIdle() override { calls_->calls.push_back("release"); }
   void Close() override {}
   void Free() override {}
 

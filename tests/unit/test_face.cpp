@@ -106,22 +106,52 @@ TEST_F(FaceTest, CellsSideBySideOrStacked) {
   }
 }
 
-TEST_F(FaceTest, ACellIsDrawnOnlyWhenItsTimeChanged) {
+// A cell is drawn when its picture changes: a server cell with its game minute, the real
+// clock with its minute, the chaos cell with what its countdown shows.
+TEST_F(FaceTest, ACellIsDrawnOnlyWhenItsPictureChanged) {
+  // At 20:00:00 the next chaos boundary lies whole minutes, and more than an hour, ahead: the
+  // countdown shows hours and minutes, and a second later one minute less.
+  const int64_t toChaos = UnixSeconds(orv->NextChaosBoundary(orv->ChaosPhase(clock.Now()), clock.Now())) -
+                          UnixSeconds(clock.Now());
+  ASSERT_GT(toChaos, 3600);
+  ASSERT_EQ(toChaos % 60, 0);
   ASSERT_TRUE(face->RefreshFace());
   EXPECT_EQ(face->CellDraws, 5);
   EXPECT_FALSE(face->RefreshFace()) << "nothing changed: the window is not copied";
   EXPECT_EQ(face->CellDraws, 5);
   clock.AdvanceMs(100);
   EXPECT_FALSE(face->RefreshFace());
-  clock.AdvanceMs(900);  // the real second changes; game minutes last 3.6 s
+  clock.AdvanceMs(900);  // the countdown's minute; game minutes last 3.6 s, the real one 60 s
   EXPECT_TRUE(face->RefreshFace());
-  EXPECT_EQ(face->CellDraws, 7);
-  clock.AdvanceMs(3000);
+  EXPECT_EQ(face->CellDraws, 6);
+  clock.AdvanceMs(3000);  // every server's game minute
   EXPECT_TRUE(face->RefreshFace());
-  EXPECT_EQ(face->CellDraws, 12);
+  EXPECT_EQ(face->CellDraws, 9);
+  clock.AdvanceMs(1000);  // a new real second changes nothing on screen
+  EXPECT_FALSE(face->RefreshFace());
+  // 20:01:00: the real clock's minute and the servers' game minutes; the countdown, a whole
+  // minute less than at 20:00:00, shows the minute it has shown since 20:00:01.
+  clock.Set(test::At(2026, 12, 11, 20, 1, 0));
+  EXPECT_TRUE(face->RefreshFace());
+  EXPECT_EQ(face->CellDraws, 13);
   face->ResetFaceCache();
   EXPECT_TRUE(face->RefreshFace());
-  EXPECT_EQ(face->CellDraws, 17);
+  EXPECT_EQ(face->CellDraws, 18);
+}
+
+// The chaos countdown of its last hour shows seconds: drawn every second then.
+TEST_F(FaceTest, TheChaosCountdownOfItsLastHourIsDrawnEverySecond) {
+  const TDateTime boundary = orv->NextChaosBoundary(orv->ChaosPhase(clock.Now()), clock.Now());
+  clock.Set(FromMs(ToMs(boundary) - 90 * 1000));  // "01分30秒"
+  settings.RealClockEnabled = false;
+  face->ResetFaceCache();
+  ASSERT_TRUE(face->RefreshFace());
+  const int64_t before = face->CellDraws;
+  clock.AdvanceMs(1000);
+  face->RefreshFace();
+  clock.AdvanceMs(1000);
+  face->RefreshFace();
+  EXPECT_GE(face->CellDraws, before + 2);
 }
 
 TEST_F(FaceTest, SwitchingTheRealClockOffMovesTheChaosCell) {

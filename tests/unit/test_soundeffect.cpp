@@ -2,6 +2,8 @@
 // that records what it is asked to play.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <filesystem>
 
 #include "clock/sound/u_soundeffect.h"
@@ -166,6 +168,21 @@ TEST_F(SoundEvents, ANewSoundStopsThePreviousAndDirectPlaysIgnoreSEffect) {
       "stop", "stop", "open " + prog + "/set1/sync.wav", "play " + prog + "/set1/sync.wav",
       "stop", "open " + prog + "/pay.wav", "play " + prog + "/pay.wav"};
   EXPECT_EQ(calls->calls, expected);
+}
+
+// The device is kept while a sound plays and for a grace after it, so the next sound starts
+// at once; then it is let go.
+TEST_F(SoundEvents, TheDeviceIsKeptForAGraceAfterASound) {
+  const auto t0 = std::chrono::steady_clock::now();
+  ASSERT_TRUE(PlaySoundFile(prog + "/user.wav"));
+  calls->calls.clear();
+  calls->playing = true;
+  ReleaseIdleSoundDevice(t0 + 10 * kSoundDeviceGrace);  // a long sound still plays
+  calls->playing = false;
+  ReleaseIdleSoundDevice(t0 + 10 * kSoundDeviceGrace + kSoundDeviceGrace / 2);
+  EXPECT_TRUE(calls->calls.empty());
+  ReleaseIdleSoundDevice(t0 + 11 * kSoundDeviceGrace);
+  EXPECT_EQ(calls->calls, std::vector<std::string>{"release"});
 }
 
 TEST_F(SoundEvents, RehearsalPlaysTheDialogsChoicesWhateverTheSwitch) {

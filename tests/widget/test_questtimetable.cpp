@@ -112,7 +112,11 @@ class TestQuestTimeTable : public QObject {
     QCOMPARE(d->eTab->currentIndex(), 1);  // the game client's server
     QCOMPARE(d->Row(), 1);
     QCOMPARE(d->eName->text(), Q("朝市の特売"));
-    QVERIFY(d->Timer1->isActive());  // also while hidden
+    QVERIFY(!d->Timer1->isActive());  // a hidden table wakes nothing
+    d->show();
+    QVERIFY(d->Timer1->isActive());
+    d->hide();
+    QVERIFY(!d->Timer1->isActive());
     QCOMPARE(d->bSetStartAlm->toolTip(), Q("選択しているクエストの開始時刻（Orv時間）をアラームに設定します"));
   }
 
@@ -193,7 +197,7 @@ class TestQuestTimeTable : public QObject {
     ClickRow(*d, 3);
     QTest::mouseClick(d->bClose, Qt::LeftButton);
     QVERIFY(!d->isVisible());
-    QVERIFY(d->Timer1->isActive());
+    QVERIFY(!d->Timer1->isActive());  // closed, it wakes nothing
     IniFile ini(dir_->File("kronwel.ini"));
     QCOMPARE(ini.ReadInteger("Window", "QListL", -1), 40);
     QCOMPARE(ini.ReadInteger("Window", "QListT", -1), 50);
