@@ -129,7 +129,8 @@ void TCoreForm::FormCreate() {
   face_->Hooks.SelectedGameServer = [this] { return SelectedGameServer(); };
   CreatePlayerTools();  // the converter, the mini timer and the face's timer icon
   WriteLog(":SE Engine Initialize\r");
-  if (!InitSoundEngine({.programFolder = programFolder_, .settings = &AppInfos, .notifier = &notifier_, .output = nullptr})) {
+  if (!InitSoundEngine({.programFolder = programFolder_, .settings = &AppInfos, .notifier = &notifier_, .output = nullptr,
+                        .bell = [] { QApplication::beep(); }})) {
     WriteLog(">SE Engine Initialize FAILED!\r");
     WriteLog("\003clRed");
     WriteLog("[はわわ]　このパソコンでは音を出せないみたい…\r");

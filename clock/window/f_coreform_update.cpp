@@ -3,6 +3,7 @@
 #include <QMenu>
 
 #include "clock/engine/u_orvtime.h"
+#include "clock/sound/u_soundeffect.h"
 #include "clock/update/f_autoupdateform.h"
 #include "clock/update/u_configupdate.h"
 #include "clock/window/f_coreform.h"
@@ -29,7 +30,7 @@ AutoUpdateEnv TCoreForm::MakeAutoUpdateEnv() {
 bool TCoreForm::AutoUpdateAvailable() { return kw::AutoUpdateAvailable(MakeAutoUpdateEnv()); }
 
 bool TCoreForm::AutoUpdate() {
-  TAutoUpdateForm progress(this);
+  TAutoUpdateForm progress(this, [] { PlayBeep(); });
   return kw::AutoUpdate(MakeAutoUpdateEnv(), progress);
 }
 

@@ -79,16 +79,16 @@ class AlarmApp : public ::testing::Test {
   }
 
   // Server 1 shows 12:00 of every game day at due, seconds from now; the alarm (a one-shot,
-  // with its own tone) is set for then. No network: no synchronisation, no radio. extra adds
+  // by default with its own tone and no pre-notice) is set for then. No network: no synchronisation, no radio. extra adds
   // sections to kronwel.ini.
-  TDateTime SetAlarmDueIn(int seconds, const std::string& extra = {}) {
+  TDateTime SetAlarmDueIn(int seconds, const std::string& extra = {},
+                          const std::string& sounds = "Alarm1PreCall=0\nAlarm1mySound=tone.wav\n") {
     const TDateTime due = FromMs((ToMs(SystemClock().Now()) / 1000 + seconds) * 1000);
     std::string ini =
         "[Network]\nStartupSync=0\nAutoSync=0\nOrvRadiSensorSW=0\n"
         "[Window]\nFLeft=40\nFTop=40\nGlobalBalloon=0\n"
         "[AlarmSets]\nAlarmNum=1\nAlarm1Server=0\nAlarm1Week=7\nAlarm1H=12\nAlarm1M=0\nAlarm1DlgPop=1\n"
-        "Alarm1ReSet=0\nAlarm1Caption=見張りの交代\nAlarm1PreCall=0\nAlarm1mySound=tone.wav\nAlarm1ActiveSW=1\n" +
-        extra + "\n[OrvTimeSystemCache]\nServerNames=DPE\nOrwBaseWeek0=0\nOrwBaseHour0=12\nOrwBaseMin0=0\n";
+        "Alarm1ReSet=0\nAlarm1Caption=見張りの交代\nAlarm1ActiveSW=1\n" + sounds + extra + "\n[OrvTimeSystemCache]\nServerNames=DPE\nOrwBaseWeek0=0\nOrwBaseHour0=12\nOrwBaseMin0=0\n";
     WriteCachedTime(ini, "RealBase", due);
     WriteCachedTime(ini, "RealLast", due);
     test::WriteWindowsFile(home + "/kronwel.ini", ini);
@@ -169,6 +169,30 @@ TEST_F(AlarmApp, AnAlarmDueAfterTheStartPopsUpAndIsHeard) {
   EXPECT_EQ(saved.ReadInteger("Window", "AlarmpopL", -1), x);
   EXPECT_EQ(saved.ReadInteger("Window", "AlarmpopT", -1), y);
   EXPECT_FALSE(saved.ReadBool("AlarmSets", "Alarm1ActiveSW", true)) << "a one-shot alarm switches itself off";
+}
+
+// Most desktops make no sound for the display's bell: a pre-notice without a sound of its own
+// beeps through the sound engine with the shipped beep.
+TEST_F(AlarmApp, APreNoticeWithoutItsOwnSoundIsHeard) {
+  fs::copy(fs::path(g_kronwel).parent_path() / "sound", home + "/sound", fs::copy_options::recursive);
+  const TDateTime due = SetAlarmDueIn(30 + 60, {}, "Alarm1PreCall=1\n") - 60.0 / 86400;
+  const std::string audio = dir.File("audio.raw");
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", audio.c_str(), 1);
+  Process clock({g_kronwel}, home);
+  unsetenv("SDL_AUDIODRIVER");
+  unsetenv("SDL_DISKAUDIOFILE");
+  ASSERT_TRUE(Started()) << test::ReadFile(home + "/debug.log");
+  const double secondsLeft = (due - SystemClock().Now()) * 86400;
+  ASSERT_GT(secondsLeft, 1) << "the start took too long for this test";
+  EXPECT_EQ(HeardFrequency(test::ReadFile(audio)), 0) << "heard before the pre-notice was due";
+  double frequency = 0;
+  EXPECT_TRUE(WaitFor([&] { return (frequency = HeardFrequency(test::ReadFile(audio))) > 0; },
+                      std::chrono::seconds(static_cast<int>(secondsLeft) + 10)))
+      << "nothing was heard\n" << test::ReadFile(home + "/debug.log");
+  EXPECT_NEAR(frequency, 1760, 1760 * 0.05) << "not the beep";
+  ASSERT_TRUE(SendCommand(QStringLiteral("Kronwel"), QStringLiteral("close")));
+  EXPECT_EQ(clock.WaitExit(15s), 0);
 }
 
 // Dialogs of the clock block only the clock: an alarm that comes while one is open pops up
