@@ -8,19 +8,18 @@
 #include "clock/update/u_configupdate.h"
 #include "clock/window/f_coreform.h"
 #include "clock/window/f_logwindow.h"
-#include "common/program_folder.h"
 #include "platform/url_opener.h"
 
 namespace kw {
 
 AutoUpdateEnv TCoreForm::MakeAutoUpdateEnv() {
-  // Read at every use: the proxy may have been changed in the options since the start.
-  const NetworkSettings net = ReadNetworkSettings(SettingsFile(programFolder_));
+  // The settings in use, so a proxy changed in the options serves at once (kronwel.ini has
+  // it only after the close).
   return AutoUpdateEnv{
       .programFolder = programFolder_,
       .fileVersion = KRONWEL_VERSION,
       .upgradeInfo2 = OrvTime->UpgradeInfo2,
-      .proxy = ProxyFromSettings(net.Proxy, LogForm.get()),
+      .proxy = ProxyFromSettings(AppInfos.Proxy, LogForm.get()),
       .winePrefix = winePrefix_,
       .clock = clock_,
       .log = *LogForm,
@@ -45,10 +44,10 @@ void TCoreForm::KronwelTIconBalloonClick(const QString& title) {
 }
 
 void TCoreForm::UpdateConfigFiles() {
-  kw::UpdateConfigFiles({.programFolder = programFolder_, .productVersion = KRONWEL_VERSION, .log = *LogForm,
-                         .rebuildDirectURLMenu = [this] {
-                           if (DirectURLMenu->menuAction()->isEnabled()) BuildDirectURLMenu();
-                         }});
+  std::function<void()> rebuild;
+  if (DirectURLMenu->menuAction()->isEnabled()) rebuild = [this] { BuildDirectURLMenu(); };
+  kw::UpdateConfigFiles(
+      {.programFolder = programFolder_, .productVersion = KRONWEL_VERSION, .log = *LogForm, .rebuildDirectURLMenu = rebuild});
 }
 
 }  // namespace kw

@@ -43,19 +43,21 @@ std::string PopupGeometry(const std::string& title = "時間になりました")
 }
 
 // The frequency of the sound in the captured output (16-bit stereo at 44.1 kHz), from the sign
-// changes of the left channel over its non-silent frames; 0 when it is silent.
+// changes of the left channel over its loud frames (the quiet ends of a fade would add changes
+// of their own); 0 when it is silent.
 double HeardFrequency(const std::string& raw) {
+  constexpr int kQuiet = 256;
   size_t loud = 0;
   int changes = 0, sign = 0;
   for (size_t i = 0; i + 4 <= raw.size(); i += 4) {
     const int v = static_cast<int16_t>(static_cast<uint8_t>(raw[i]) | static_cast<uint8_t>(raw[i + 1]) << 8);
-    if (v == 0) continue;
+    if (std::abs(v) <= kQuiet) continue;
     ++loud;
     const int s = v > 0 ? 1 : -1;
     if (sign != 0 && s != sign) ++changes;
     sign = s;
   }
-  return loud < 4410 ? 0 : changes / 2.0 / (static_cast<double>(loud) / 44100);
+  return loud < 2205 ? 0 : changes / 2.0 / (static_cast<double>(loud) / 44100);
 }
 
 void WriteCachedTime(std::string& ini, const char* prefix, TDateTime t) {
@@ -96,7 +98,7 @@ class AlarmApp : public ::testing::Test {
   }
 
   bool Started() const {
-    return WaitFor([&] { return test::ReadFile(home + "/debug.log").find(":TaskTray Activate") != std::string::npos; }, 40s);
+    return WaitFor([&] { return test::ReadWindowsFile(home + "/debug.log").find(":TaskTray Activate") != std::string::npos; }, 40s);
   }
 
   test::TempDir dir;
@@ -115,7 +117,7 @@ TEST_F(AlarmApp, AnAlarmDueAfterTheStartPopsUpAndIsHeard) {
   Process clock({g_kronwel}, home);
   unsetenv("SDL_AUDIODRIVER");
   unsetenv("SDL_DISKAUDIOFILE");
-  ASSERT_TRUE(Started()) << test::ReadFile(home + "/debug.log");
+  ASSERT_TRUE(Started()) << test::ReadWindowsFile(home + "/debug.log");
   const double secondsLeft = (due - SystemClock().Now()) * 86400;
   std::cout << "started " << secondsLeft << " s before the alarm is due\n";
   ASSERT_GT(secondsLeft, 1) << "the start took too long for this test";
@@ -140,7 +142,7 @@ TEST_F(AlarmApp, AnAlarmDueAfterTheStartPopsUpAndIsHeard) {
 
   std::string geometry;
   ASSERT_TRUE(WaitFor([&] { return !(geometry = PopupGeometry()).empty(); }, std::chrono::seconds(static_cast<int>(secondsLeft) + 15)))
-      << "no popup\n" << test::ReadFile(home + "/debug.log");
+      << "no popup\n" << test::ReadWindowsFile(home + "/debug.log");
   const double late = (SystemClock().Now() - due) * 86400;
   std::cout << "popup seen " << late << " s after due, at " << geometry << "\n";
   EXPECT_GE(late, -0.2);
@@ -182,14 +184,14 @@ TEST_F(AlarmApp, APreNoticeWithoutItsOwnSoundIsHeard) {
   Process clock({g_kronwel}, home);
   unsetenv("SDL_AUDIODRIVER");
   unsetenv("SDL_DISKAUDIOFILE");
-  ASSERT_TRUE(Started()) << test::ReadFile(home + "/debug.log");
+  ASSERT_TRUE(Started()) << test::ReadWindowsFile(home + "/debug.log");
   const double secondsLeft = (due - SystemClock().Now()) * 86400;
   ASSERT_GT(secondsLeft, 1) << "the start took too long for this test";
   EXPECT_EQ(HeardFrequency(test::ReadFile(audio)), 0) << "heard before the pre-notice was due";
   double frequency = 0;
   EXPECT_TRUE(WaitFor([&] { return (frequency = HeardFrequency(test::ReadFile(audio))) > 0; },
                       std::chrono::seconds(static_cast<int>(secondsLeft) + 10)))
-      << "nothing was heard\n" << test::ReadFile(home + "/debug.log");
+      << "nothing was heard\n" << test::ReadWindowsFile(home + "/debug.log");
   EXPECT_NEAR(frequency, 1760, 1760 * 0.05) << "not the beep";
   ASSERT_TRUE(SendCommand(QStringLiteral("Kronwel"), QStringLiteral("close")));
   EXPECT_EQ(clock.WaitExit(15s), 0);
@@ -200,7 +202,7 @@ TEST_F(AlarmApp, APreNoticeWithoutItsOwnSoundIsHeard) {
 TEST_F(AlarmApp, AnAlarmDuringADialogIsAcknowledged) {
   const TDateTime due = SetAlarmDueIn(25);
   Process clock({g_kronwel}, home);
-  ASSERT_TRUE(Started()) << test::ReadFile(home + "/debug.log");
+  ASSERT_TRUE(Started()) << test::ReadWindowsFile(home + "/debug.log");
   ASSERT_TRUE(SendCommand(QStringLiteral("Kronwel"), QStringLiteral("hotkeys")));
   const std::string dialogTitle = "グローバルホットキーの設定";
   std::string dialog;
@@ -209,7 +211,7 @@ TEST_F(AlarmApp, AnAlarmDuringADialogIsAcknowledged) {
   std::string geometry;
   const int left = static_cast<int>((due - SystemClock().Now()) * 86400);
   ASSERT_TRUE(WaitFor([&] { return !(geometry = PopupGeometry()).empty(); }, std::chrono::seconds(std::max(left, 0) + 15)))
-      << "no popup\n" << test::ReadFile(home + "/debug.log");
+      << "no popup\n" << test::ReadWindowsFile(home + "/debug.log");
   const std::string popup = test::VisibleWindow("時間になりました");
   const auto stack = test::StackingOrder();
   const auto place = [&](const std::string& id) { return std::find(stack.begin(), stack.end(), id) - stack.begin(); };
