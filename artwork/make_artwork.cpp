@@ -277,9 +277,13 @@ QImage Strip(const QColor& light, const QColor& dark) {
   return image;
 }
 
-// A popup background, 320 x 128: a warm gradient, a motif on the left, a darker band at
-// the bottom where the caption is written in white.
-QImage Popup(const QColor& a, const QColor& b, const QColor& accent, int motif) {
+// A popup background, 320 x 128: a warm gradient and a motif. words (when given) are written
+// large beside the motif, in the space the popup's own texts leave free.
+//  - motifs 0 (a bell) and 1 (a star burst): the motif on the left, a darker band at the
+//    bottom where the alarm popup writes its caption in white;
+//  - motif 2 (a house), for the land notice: its lines fill the picture from y = 40 down,
+//    starting at x = 16, so the emblem and the words keep to the strip above them.
+QImage Popup(const QColor& a, const QColor& b, const QColor& accent, int motif, const QString& words = {}) {
   QImage image = Canvas(320, 128, a);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
@@ -287,13 +291,21 @@ QImage Popup(const QColor& a, const QColor& b, const QColor& accent, int motif) 
   g.setColorAt(0, a);
   g.setColorAt(1, b);
   p.fillRect(image.rect(), g);
-  for (int r = 200; r > 20; r -= 30) {
+  const bool house = motif == 2;
+  // The emblem's centre and scale (1 at full size).
+  const QPointF c = house ? QPointF(22, 20) : QPointF(52, 50);
+  const double k = house ? 0.42 : 1.0;
+  for (int r = house ? 44 : 200; r > 20; r -= 30) {
     p.setPen(QPen(QColor(255, 255, 255, 36), 2));
-    p.drawEllipse(QPointF(52, 50), r * 0.5, r * 0.5);
+    p.drawEllipse(c, r * 0.5, r * 0.5);
   }
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(255, 255, 255, 70));
-  p.drawEllipse(QPointF(52, 50), 36, 36);
+  p.drawEllipse(c, 36 * k, 36 * k);
+  p.save();
+  p.translate(c);
+  p.scale(k, k);
+  p.translate(-52, -50);
   p.setBrush(accent);
   if (motif == 0) {  // a bell
     QPainterPath bell;
@@ -322,7 +334,20 @@ QImage Popup(const QColor& a, const QColor& b, const QColor& accent, int motif) 
     p.setBrush(QColor(255, 255, 255, 150));
     p.drawRect(QRectF(47, 58, 10, 18));
   }
-  p.fillRect(QRect(0, 96, 320, 32), QColor(0, 0, 0, 70));
+  p.restore();
+  if (!house) p.fillRect(QRect(0, 96, 320, 32), QColor(0, 0, 0, 70));
+  if (!words.isEmpty()) {
+    QFont font(QStringLiteral("Noto Sans CJK JP"));
+    font.setBold(true);
+    font.setPixelSize(house ? 17 : 26);
+    p.setFont(font);
+    // Right of the bell and above the band; or right of the small house, above the lines.
+    const QRectF box = house ? QRectF(44, 2, 270, 34) : QRectF(100, 14, 212, 72);
+    p.setPen(QColor(0, 0, 0, 90));
+    p.drawText(box.translated(1.5, 1.5), Qt::AlignCenter, words);
+    p.setPen(house ? QColor(0xFF, 0xF8, 0xE0) : Qt::white);
+    p.drawText(box, Qt::AlignCenter, words);
+  }
   return image;
 }
 
@@ -402,9 +427,14 @@ int main(int argc, char** argv) {
   ok = Save(Strip(QColor(0xFF, 0xD8, 0x50), QColor(0x8A, 0x5A, 0x10)), res + "/bAlarmBellMD.bmp") && ok;
   ok = Save(Strip(QColor(0xFF, 0x70, 0x40), QColor(0x8A, 0x20, 0x10)), res + "/bChaosAlarmIconMD.bmp") && ok;
   ok = Save(Strip(QColor(0x90, 0xE0, 0x70), QColor(0x2F, 0x5A, 0x22)), res + "/bTimerIconMD.bmp") && ok;
-  ok = Save(Popup(QColor(0xF4, 0x9A, 0x50), QColor(0xB8, 0x4A, 0x2A), QColor(0xFF, 0xE8, 0x90), 0), res + "/bAlarmDialogBG.bmp") && ok;
+  // The alarm popup says what happened even for an alarm without a name.
+  ok = Save(Popup(QColor(0xF4, 0x9A, 0x50), QColor(0xB8, 0x4A, 0x2A), QColor(0xFF, 0xE8, 0x90), 0,
+                  QStringLiteral("時間になりました")),
+            res + "/bAlarmDialogBG.bmp") && ok;
   ok = Save(Popup(QColor(0xF2, 0xC0, 0x6A), QColor(0xC0, 0x7A, 0x34), QColor(0xFF, 0xF4, 0xC0), 0), res + "/bPreAlarmDialogBG.bmp") && ok;
-  ok = Save(Popup(QColor(0x9C, 0xC4, 0x7A), QColor(0x4E, 0x7A, 0x3C), QColor(0xFF, 0xF0, 0xC8), 2), res + "/bHouseAlarmDialogBG.bmp") && ok;
+  ok = Save(Popup(QColor(0x9C, 0xC4, 0x7A), QColor(0x4E, 0x7A, 0x3C), QColor(0xFF, 0xF0, 0xC8), 2,
+                  QStringLiteral("土地利用有効期限のお知らせ")),
+            res + "/bHouseAlarmDialogBG.bmp") && ok;
   const QColor chaos[3][2] = {{QColor(0xD8, 0x7A, 0x50), QColor(0x7A, 0x2C, 0x3C)},
                               {QColor(0xC8, 0x6A, 0x8A), QColor(0x5E, 0x2A, 0x5A)},
                               {QColor(0xB8, 0x44, 0x3A), QColor(0x4A, 0x16, 0x20)}};

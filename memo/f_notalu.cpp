@@ -149,8 +149,8 @@ TNotaluForm::TNotaluForm(std::string programFolder, const Clock& clock, QWidget*
     text = box.textValue();
     return true;
   };
-  askYesNo = [this](const QString& text) {
-    QMessageBox box(QMessageBox::Warning, windowTitle(), text,
+  askYesNo = [this](const QString& text, QMessageBox::Icon icon) {
+    QMessageBox box(icon, windowTitle(), text,
                     QMessageBox::Yes | QMessageBox::No, this);
     box.setTextFormat(Qt::PlainText);
     box.button(QMessageBox::Yes)->setText(QStringLiteral("はい(&Y)"));
@@ -296,8 +296,12 @@ void TNotaluForm::BuildMenus() {
 
 void TNotaluForm::LoadSettings() {
   const IniFile ini(SettingsFile(programFolder_));
+  // The window's outer bounds, frame included, as on Windows: a kronwel.ini carried between
+  // the systems keeps the window's size.
   move(ini.ReadInteger(kSection, "PosL", 120), ini.ReadInteger(kSection, "PosT", 100));
-  resize(ini.ReadInteger(kSection, "PosW", 400), ini.ReadInteger(kSection, "PosH", 240));
+  outerSize_ = QSize(ini.ReadInteger(kSection, "PosW", 400), ini.ReadInteger(kSection, "PosH", 240));
+  resize(outerSize_);
+  FitOuterSize();
   FadeSW->setChecked(!ini.ReadBool(kSection, "Fade", true));
   NoAlwaysTop->setChecked(!ini.ReadBool(kSection, "NoAlwaysTop", false));
   SetStaysOnTop(NoAlwaysTop->isChecked());
@@ -307,10 +311,10 @@ void TNotaluForm::LoadSettings() {
 
 void TNotaluForm::SaveSettings() {
   IniFile ini(SettingsFile(programFolder_));
-  const QRect normal = windowState() & (Qt::WindowMinimized | Qt::WindowMaximized |
-                                        Qt::WindowFullScreen)
+  const QRect normal = (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)
                            ? normalGeometry()
-                           : QRect(pos(), size());
+                           : geometry())
+                           .marginsAdded(windowHandle() ? windowHandle()->frameMargins() : QMargins());
   ini.WriteInteger(kSection, "PosL", normal.left());
   ini.WriteInteger(kSection, "PosT", normal.top());
   ini.WriteInteger(kSection, "PosW", normal.width());
@@ -403,7 +407,7 @@ void TNotaluForm::mDropMemoClick() {
   const int row = SelectedRow();
   if (row < 0) return;
   const QString title = FromUtf8(Memos[static_cast<size_t>(row)].Title);
-  if (!askYesNo(QStringLiteral("「") + title + QStringLiteral("」を削除します"))) return;
+  if (!askYesNo(QStringLiteral("「") + title + QStringLiteral("」を削除します"), QMessageBox::Warning)) return;
   Memos.erase(Memos.begin() + row);
   editRow_ = -1;
   {
@@ -479,7 +483,7 @@ void TNotaluForm::FindNext() {
       return;
     }
     FindDialog->close();
-    if (!askYesNo(QStringLiteral("見つかりませんでした。もう一度先頭から検索しますか？"))) return;
+    if (!askYesNo(QStringLiteral("見つかりませんでした。もう一度先頭から検索しますか？"), QMessageBox::Question)) return;
     NotaluEdit->moveCursor(QTextCursor::Start);
     FindDialog->show();
   }
@@ -506,6 +510,24 @@ void TNotaluForm::Timer1Timer() {
 void TNotaluForm::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   NoAlwaysTopClick();
+}
+
+void TNotaluForm::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  FitOuterSize();
+}
+
+void TNotaluForm::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  FitOuterSize();
+}
+
+void TNotaluForm::FitOuterSize() {
+  if (outerSize_.isEmpty() || !windowHandle()) return;
+  const QMargins frame = windowHandle()->frameMargins();
+  if (frame.isNull()) return;  // not framed (yet)
+  const QSize outer = std::exchange(outerSize_, QSize());
+  resize(outer.shrunkBy(frame));
 }
 
 bool TNotaluForm::SaveMemoFile() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QMessageBox>
 #include <functional>
 #include <random>
 #include <string>
@@ -57,7 +58,7 @@ class TNotaluForm : public QMainWindow {
   // box (title, prefill -> answer, false on Cancel); yes/no questions.
   std::function<bool()> isActive;
   std::function<bool(const QString& caption, const QString& prompt, QString& text)> inputBox;
-  std::function<bool(const QString& text)> askYesNo;
+  std::function<bool(const QString& text, QMessageBox::Icon icon)> askYesNo;
   // The memos could not be saved on closing (error says why): 0 try again, 1 save to another
   // file, 2 close without saving.
   std::function<int(const QString& error)> askSaveFailure;
@@ -82,11 +83,15 @@ class TNotaluForm : public QMainWindow {
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void BuildMenus();
   void LoadSettings();
   void SaveSettings();
+  // Gives the window the stored outer size once the window manager has framed it.
+  void FitOuterSize();
   bool SaveMemoFile();
   // Turns the on-top state on or off without moving, resizing or activating the window.
   void SetStaysOnTop(bool on);
@@ -106,6 +111,8 @@ class TNotaluForm : public QMainWindow {
   // The list is being changed by the program, not by the user.
   bool syncing_ = false;
   bool closing_ = false;
+  // The outer size from kronwel.ini that waits for the window's frame; empty when none does.
+  QSize outerSize_;
 };
 
 }  // namespace kw

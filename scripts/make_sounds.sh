@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes the sounds that ship in data/: two sound sets (chimes and a voice), the land fee
-# sound, the silent file and the mini timer's sounds, and res.lib that names them. The output
+# sound, the beep, the silent file and the mini timer's sounds, and res.lib that names them.
+# The output
 # is committed, so building needs neither sox nor espeak-ng; run this again after changing it.
 # Needs: sox, libsox-fmt-mp3, espeak-ng.
 set -euo pipefail
@@ -84,6 +85,11 @@ say chaos3pre "まもなく ゲートキーパーが あらわれます"
 # The land fee sound, shared by every set: a few coins.
 sox -n -r $rate -c 1 "$tmp/coin.wav" synth 0.12 square 1975 synth 0.12 sine amod 30 fade q 0.002 0.12 0.08 gain -n -6
 sox "$tmp/coin.wav" "$tmp/coin.wav" "$tmp/coin.wav" -b 16 sound/pay.wav gain -n -3
+
+# The beep of notices without a sound of their own (most desktops keep the display's bell
+# silent): two short pips.
+sox -n -r $rate -c 1 "$tmp/pip.wav" synth 0.07 sine 1760 fade q 0.003 0.07 0.02 pad 0 0.04 gain -n -4
+sox "$tmp/pip.wav" "$tmp/pip.wav" -b 16 sound/beep.wav
 
 # Silence, for users who want an event to make no sound at all.
 sox -D -n -r $rate -c 1 -b 16 "無音.wav" trim 0 0.5

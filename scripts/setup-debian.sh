@@ -16,6 +16,7 @@ packages=(
   sox libsox-fmt-mp3 espeak-ng              # scripts/make_sounds.sh: the shipped sounds
   pulseaudio                                # the sound benchmark's own server on a null sink
   fonts-ipafont-gothic                      # Japanese faces: the log window, the clock's Gothic texts
+  fonts-noto-cjk                            # the faces' bold Japanese Gothic (a real bold weight)
   fonts-dseg fonts-liberation fonts-dejavu-core  # the clock faces: seven segments, Tahoma/Verdana/Arial stand-ins
   libjpeg62-turbo-dev                       # JPEG panel pictures of the skins
   tzdata                                    # the tests pin a time zone

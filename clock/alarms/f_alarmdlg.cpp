@@ -52,6 +52,20 @@ TABitmap DrawAlarmHandleCell(int w, int h) {
   return cell;
 }
 
+std::vector<PlacedText> AlarmRowDetails(const AlarmRowTexts& t, const TFont& font) {
+  constexpr int kGap = 4;  // pixels between texts pushed apart
+  const std::pair<int, const std::string*> line[] = {{16, &t.weekday}, {46, &t.time},   {78, &t.server},
+                                                      {128, &t.popup}, {168, &t.repeat}, {194, &t.preCall}};
+  std::vector<PlacedText> placed;
+  int free = 0;  // the first x after the text before
+  for (const auto& [x, text] : line) {
+    if (text->empty()) continue;
+    placed.push_back({std::max(x, free), Q(*text)});
+    free = placed.back().x + TextWidth(font, placed.back().text) + kGap;
+  }
+  return placed;
+}
+
 TABitmap DrawAlarmRecordCell(const AList& record, bool selected, const std::vector<std::string>& serverNames, int w,
                              int h) {
   TABitmap cell(w, h);
@@ -66,10 +80,7 @@ TABitmap DrawAlarmRecordCell(const AList& record, bool selected, const std::vect
   const AlarmRowTexts t = RowTextsOf(record, serverNames);
   EffectTextOutAA(kEffectPlain, 16, 4, Q(t.caption), TFont::FromPoints(kGridFont, 12, 0), 0, cell);
   const TFont small = TFont::FromPoints(kGridFont, 9, 0, true);
-  const std::pair<int, const std::string*> line[] = {{16, &t.weekday}, {46, &t.time},   {78, &t.server},
-                                                      {128, &t.popup}, {168, &t.repeat}, {194, &t.preCall}};
-  for (const auto& [x, text] : line)
-    if (!text->empty()) EffectTextOutAA(kEffectPlain, x, 24, Q(*text), small, 0, cell);
+  for (const PlacedText& p : AlarmRowDetails(t, small)) EffectTextOutAA(kEffectPlain, p.x, 24, p.text, small, 0, cell);
 
   EffectTextOutAA(kEffectOutline, 2, h / 2 - 6, Q(t.activeMark), TFont::FromPoints(kGridFont, 8, Rgb(0, 0, 255)), kWhite, cell);
   EffectTextOutAA(kEffectOutline, 244, h / 2 - 7, QStringLiteral("●"), TFont::FromPoints(kGridFont, 12, Rgb(255, 128, 128)),

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "clock/alarms/f_alarmsetupdlg.h"
+#include "clock/alarms/u_alarmedit.h"
 #include "clock/face/abitmap.h"
+#include "clock/face/abitmap_etcs.h"
 
 class QCheckBox;
 class QComboBox;
@@ -25,6 +27,14 @@ class UserNotifier;
 TABitmap DrawAlarmHandleCell(int width, int height);
 TABitmap DrawAlarmRecordCell(const AList& record, bool selected, const std::vector<std::string>& serverNames,
                              int width, int height);
+
+// The texts of a record row's second line with their x: each at its place in the row or, where
+// the font draws the text before it wider than the row was laid out for, right after it.
+struct PlacedText {
+  int x;
+  QString text;
+};
+std::vector<PlacedText> AlarmRowDetails(const AlarmRowTexts& texts, const TFont& font);
 
 // The owner-drawn alarm grid: a drag handle column and one record column, one row per record
 // and never fewer than one row. It only reports what the user did; the dialog changes the list.

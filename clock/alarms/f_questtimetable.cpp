@@ -125,8 +125,8 @@ TQuestListDlg::TQuestListDlg(std::function<const TOrvTime*()> engine, std::strin
   eRRestE = Value(page, "eRRestE", 142, 234, 130);
   eRRestS->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   eRRestE->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  SetTextColour(eRRestS, QColor(0, 0, 128));
-  SetTextColour(eRRestE, QColor(128, 0, 0));
+  for (QLabel* start : {eRTimeS, eRRestS}) SetTextColour(start, QColor(0, 0, 128));
+  for (QLabel* end : {eRTimeE, eRRestE}) SetTextColour(end, QColor(128, 0, 0));
 
   bSetStartAlm = Button(this, "bSetStartAlm", "開始時刻をアラームに追加(&S)",
                         "選択しているクエストの開始時刻（Orv時間）をアラームに設定します");

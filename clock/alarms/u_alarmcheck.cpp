@@ -12,6 +12,7 @@
 #include "clock/face/u_resources.h"
 #include "clock/settings/u_appinfos.h"
 #include "clock/settings/u_landrecord.h"
+#include "common/windows_path.h"
 
 namespace kw {
 namespace {
@@ -166,11 +167,9 @@ int32_t TAlarmCheck::ServerOf(int32_t server) {
 }
 
 std::string TAlarmCheck::SoundPath(const std::string& file) const {
-  if (file.empty()) return {};
-  std::filesystem::path path(file);
-  if (path.is_relative()) path = std::filesystem::path(programFolder_) / path;
+  const std::string path = ResolveInProgramFolder(programFolder_, file);
   std::error_code ec;
-  return std::filesystem::is_regular_file(path, ec) ? path.string() : std::string();
+  return !path.empty() && std::filesystem::is_regular_file(path, ec) ? path : std::string();
 }
 
 void TAlarmCheck::CheckAlarms() {

@@ -2,12 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "clock/engine/u_orvtime.h"
 #include "common/file_io.h"
 #include "common/ini_file.h"
 #include "common/log_sink.h"
+#include "common/windows_path.h"
 #include "platform/user_notifier.h"
 #include "platform/wine_prefix.h"
 
@@ -45,7 +47,17 @@ std::string_view KeyOf(std::string_view line) {
 }  // namespace
 
 std::string ClientFile(const std::string& cpath, std::string_view relative, const std::string& prefix) {
-  return WindowsToUnixPath(cpath + std::string(relative), prefix);
+  std::string folder = WindowsToUnixPath(cpath, prefix);
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return FindIgnoringCase(folder, std::string(relative));
+}
+
+std::string ClientWinePrefix(const std::string& cpath, const std::string& prefix) {
+  if (!cpath.starts_with('/')) return prefix;
+  std::string path = cpath;
+  std::replace(path.begin(), path.end(), '\\', '/');
+  const size_t drive = path.find("/drive_c/");
+  return drive == std::string::npos || drive == 0 ? prefix : path.substr(0, drive);
 }
 
 bool ClientFolderHasClient(const std::string& cpath, const std::string& prefix) {
@@ -165,7 +177,8 @@ void TogglePasswordMemory(const std::string& cpath, const std::string& prefix, U
 }
 
 ClientLaunch ClientLaunchCommand(const std::string& cpath, const std::string& prefix) {
-  return {"wine", {ClientFile(cpath, kClientProgram, prefix)}, WindowsToUnixPath(cpath, prefix)};
+  return {"wine", {ClientFile(cpath, kClientProgram, prefix)}, WindowsToUnixPath(cpath, prefix),
+          ClientWinePrefix(cpath, prefix)};
 }
 
 }  // namespace kw

@@ -20,8 +20,13 @@ inline constexpr std::string_view kClientProgram = "Orvane.exe";
 // The title of the running game's main window.
 inline constexpr std::string_view kGameWindowTitle = "Orvane -The Vastmere Universe-";
 
-// The Linux path of a file or folder under the client folder (a Windows path ending in "\").
+// The Linux path of a file or folder under the client folder (a Windows path ending in "\",
+// or a Linux one): found whatever the letter case of its names, as Windows finds it.
 std::string ClientFile(const std::string& cpath, std::string_view relative, const std::string& prefix);
+
+// The Wine prefix that holds the client folder: for a Linux path below a "drive_c" folder the
+// folder above it, else the user's prefix.
+std::string ClientWinePrefix(const std::string& cpath, const std::string& prefix);
 
 bool ClientFolderHasClient(const std::string& cpath, const std::string& prefix);
 
@@ -52,11 +57,12 @@ void TogglePasswordMemory(const std::string& cpath, const std::string& prefix, U
 // asked. Line ends and all other lines stay.
 std::string SetPasswordMemory(std::string_view ini, bool enable);
 
-// The command that starts the client through Wine in its own folder.
+// The command that starts the client through Wine in its own folder and prefix.
 struct ClientLaunch {
   std::string program;
   std::vector<std::string> arguments;
   std::string workingFolder;
+  std::string winePrefix;  // WINEPREFIX of the process
 };
 ClientLaunch ClientLaunchCommand(const std::string& cpath, const std::string& prefix);
 

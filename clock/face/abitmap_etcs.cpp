@@ -79,8 +79,18 @@ void RunPasses(uint32_t mode, const TFont& font, Draw&& draw, bool forBitmap) {
 
 namespace {
 
+// The font whose line metrics size and place the text: the family the name maps to, in the
+// weight drawn unless a bold stand-in draws it. The bold Japanese stand-in has taller lines
+// for its Latin accents, but its ideographs share the regular one's em box, so sizing and
+// placing by the regular one keeps the glyphs where the face lays them out.
+QFont PlacingFont(const QString& name, bool bold) {
+  QFont f(name);
+  f.setBold(bold && FaceFontFamilies(name, true).size() == 1);
+  return f;
+}
+
 // The em size in pixels that gives a line of height pixels in this family: measured once
-// per family and weight at a large size.
+// per family and weight at a large size, with the font that places the text.
 int EmForLineHeight(const QString& name, bool bold, int height) {
   struct Key {
     QString name;
@@ -90,9 +100,8 @@ int EmForLineHeight(const QString& name, bool bold, int height) {
   static std::vector<Key> known;
   for (const Key& k : known)
     if (k.bold == bold && k.name == name) return std::max(1, static_cast<int>(std::lround(height * k.ratio)));
-  QFont f(name);
+  QFont f = PlacingFont(name, bold);
   f.setPixelSize(200);
-  f.setBold(bold);
   const double line = QFontMetricsF(f).height();
   const double ratio = line > 0 ? 200.0 / line : 1.0;
   known.push_back({name, bold, ratio});
@@ -112,18 +121,27 @@ TFont TFont::FromPoints(const QString& name, int points, TColor color, bool bold
 
 QFont TFont::ToQFont() const {
   QFont f(Name);
-  f.setPixelSize(Height > 0 ? EmForLineHeight(Name, Bold, Height) : std::max(-Height, 1));
+  f.setFamilies(FaceFontFamilies(Name, Bold));
+  f.setPixelSize(EmSize());
   f.setBold(Bold);
   f.setStyleStrategy(NoAntialias ? QFont::NoAntialias : QFont::PreferDefault);
   if (const int stretch = FaceFontStretch(Name); stretch != 100) f.setStretch(stretch);
   return f;
 }
 
+int TFont::EmSize() const { return Height > 0 ? EmForLineHeight(Name, Bold, Height) : std::max(-Height, 1); }
+
+QFontMetrics TFont::LineMetrics() const {
+  QFont f = PlacingFont(Name, Bold);
+  f.setPixelSize(EmSize());
+  return QFontMetrics(f);
+}
+
 int TextWidth(const TFont& font, const QString& text) {
   return QFontMetrics(font.ToQFont()).horizontalAdvance(text);
 }
 
-int TextHeight(const TFont& font, const QString&) { return QFontMetrics(font.ToQFont()).height(); }
+int TextHeight(const TFont& font, const QString&) { return font.LineMetrics().height(); }
 
 void PlainTextOut(QImage& canvas, int x, int y, const TFont& font, const QString& text) {
   if (text.isEmpty() || canvas.isNull()) return;
@@ -131,7 +149,7 @@ void PlainTextOut(QImage& canvas, int x, int y, const TFont& font, const QString
   const QFont f = font.ToQFont();
   p.setFont(f);
   p.setPen(ToQColor(font.Color));
-  p.drawText(x, y + QFontMetrics(f).ascent(), text);
+  p.drawText(x, y + font.LineMetrics().ascent(), text);
 }
 
 void EffectTextOut(uint32_t mode, int x, int y, const QString& text, const TFont& font, TColor effectColor,
@@ -140,7 +158,7 @@ void EffectTextOut(uint32_t mode, int x, int y, const QString& text, const TFont
   QPainter p(&canvas);
   const QFont f = font.ToQFont();
   p.setFont(f);
-  const int baseline = y + QFontMetrics(f).ascent();
+  const int baseline = y + font.LineMetrics().ascent();
   const QColor main = ToQColor(font.Color), effect = ToQColor(effectColor);
   RunPasses(mode, font, [&](int dx, int dy, bool useEffect) {
     p.setPen(useEffect ? effect : main);
@@ -180,8 +198,8 @@ void AntiAliasTextOut(TABitmap& bitmap, int x, int y, const TFont& font, const Q
   twice.Bold = font.Bold;
   twice.Height = font.Height * 2;
   const QFont f = twice.ToQFont();
-  const QFontMetrics fm(f);
-  const int hw = fm.horizontalAdvance(text) / 2, hh = fm.height() / 2;
+  const QFontMetrics line = twice.LineMetrics();
+  const int hw = QFontMetrics(f).horizontalAdvance(text) / 2, hh = line.height() / 2;
   if (hw <= 0 || hh <= 0) return;
   TABitmap temp(2 * hw + 1, 2 * hh + 1);
   temp.Image().fill(0xFFFFFFFFu);
@@ -189,7 +207,7 @@ void AntiAliasTextOut(TABitmap& bitmap, int x, int y, const TFont& font, const Q
     QPainter p(&temp.Image());
     p.setFont(f);
     p.setPen(Qt::black);
-    p.drawText(0, fm.ascent(), text);
+    p.drawText(0, line.ascent(), text);
   }
   AntiAliasBlend(temp, hw, hh, bitmap, x, y, font.Color);
 }

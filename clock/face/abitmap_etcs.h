@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QString>
 #include <cstdint>
 
@@ -26,7 +27,12 @@ struct TFont {
   int PointSize() const;
   // A font of a point size, its character height as a 96 dpi screen shows it.
   static TFont FromPoints(const QString& name, int points, TColor color, bool bold = false);
+  // The font that draws the text.
   QFont ToQFont() const;
+  // The em size in pixels that the height gives.
+  int EmSize() const;
+  // The line height and ascent that size and place the text.
+  QFontMetrics LineMetrics() const;
 };
 
 enum EffectMode : uint32_t {

@@ -7,6 +7,7 @@
 
 #include "clock/engine/u_orvtime.h"
 #include "clock/face/henkanj.h"
+#include "clock/face/u_facefonts.h"
 #include "clock/face/u_resources.h"
 #include "clock/settings/u_appinfos.h"
 #include "clock/widgets/u_qtext.h"
@@ -333,7 +334,7 @@ void TFace::DrawFaceCell(int32_t cell, int X, int Y, TDateTime now) {
     SetFont(kPGothic, 12, true, w);
     Text(X + 3, Y + 16, day, kWhite);
     SetFont("7barSPBd", 24, false, w);
-    Text(X + 17, Y + 16, PadNumber(QLatin1Char(' '), hour, 2) + QLatin1Char(':') + PadNumber(QLatin1Char('0'), minute, 2), kWhite);
+    Text(X + 17, Y + 16, PadNumber(kSevenSegmentBlank, hour, 2) + QLatin1Char(':') + PadNumber(QLatin1Char('0'), minute, 2), kWhite);
   } else if (mode == 1) {
     const TColor m = troubled ? Rgb(255, 128, 128) : kWhite;
     SetFont(kTahoma, 17, true, Rgb(192, 224, 255));

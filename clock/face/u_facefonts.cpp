@@ -25,6 +25,16 @@ void InstallFaceFontSubstitutions() {
                              {QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Sans Mono")});
 }
 
+QStringList FaceFontFamilies(const QString& name, bool bold) {
+  if (!bold) return {name};
+  static const QStringList proportional{QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
+                                        QStringLiteral("MS UI Gothic")};
+  static const QStringList fixed{QStringLiteral("ＭＳ ゴシック"), QStringLiteral("MS Gothic")};
+  if (proportional.contains(name)) return {QStringLiteral("Noto Sans CJK JP"), name};
+  if (fixed.contains(name)) return {QStringLiteral("Noto Sans Mono CJK JP"), name};
+  return {name};
+}
+
 int FaceFontStretch(const QString& name) { return name == QLatin1String("7barSPBd") ? 74 : 100; }
 
 }  // namespace kw

@@ -16,6 +16,7 @@
 #include "clock/face/u_resources.h"
 #include "common/ini_file.h"
 #include "common/log_sink.h"
+#include "common/windows_path.h"
 
 namespace kw {
 
@@ -40,10 +41,10 @@ std::string Lower(std::string s) {
   return s;
 }
 
-// A picture name of the skin file below the skin folder; Windows folder marks become "/".
-std::string PicturePath(const std::string& folder, std::string value) {
-  std::replace(value.begin(), value.end(), '\\', '/');
-  return folder + value;
+// A picture name of the skin file below the skin folder: the exact name, else one that
+// differs only in letter case (skins made on Windows).
+std::string PicturePath(const std::string& folder, const std::string& value) {
+  return FindIgnoringCase(folder.substr(0, folder.size() - 1), value);
 }
 
 }  // namespace

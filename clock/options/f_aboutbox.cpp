@@ -87,9 +87,12 @@ TAboutBox::TAboutBox(QWidget* parent, AboutEnv env, const QPixmap& panel, const 
   const AboutStatus status = AboutVersionStatus(env_.fileVersion, env_.latest);
   UpgradeInformation1->setText(QString::fromStdString(status.line1));
   UpgradeInformation2->setText(QString::fromStdString(status.line2));
-  const QString colour = status.red ? QStringLiteral("color: rgb(255,0,0)") : QStringLiteral("color: rgb(0,0,255)");
-  UpgradeInformation1->setStyleSheet(colour);
-  UpgradeInformation2->setStyleSheet(colour);
+  // Only the first line changes colour; the second stays red as it started.
+  for (QLabel* line : {UpgradeInformation1, UpgradeInformation2}) {
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::WindowText, line == UpgradeInformation1 && !status.red ? Qt::blue : Qt::red);
+    line->setPalette(palette);
+  }
   OpenHPBtn->setEnabled(status.enableDownload);
   OpenHPBtn->setVisible(status.showDownload);
 }

@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,6 +15,7 @@
 #include "clock/widgets/u_qtext.h"
 #include "clock/widgets/u_windowplace.h"
 #include "clock/widgets/u_windowmodal.h"
+#include "platform/wine_prefix.h"
 
 namespace kw {
 namespace {
@@ -117,8 +117,8 @@ void TExSetupDlg::Collect(SetupValues& v) const {
 }
 
 void TExSetupDlg::Button1Click() {
-  const QString start = QFileInfo(sOrvCPath->text()).path();
-  QFileDialog dialog(this, QStringLiteral("Orvクライアントの場所"), start + "/Orvane.exe",
+  const QString start = Q(ClientBrowseFolder(S(sOrvCPath->text()), WinePrefix()));
+  QFileDialog dialog(this, QStringLiteral("Orvクライアントの場所"), start + "Orvane.exe",
                      QStringLiteral("Orvane Client (Orvane.exe)"));
   dialog.setFileMode(QFileDialog::ExistingFile);
   MakeWindowModal(dialog);

@@ -6,6 +6,7 @@
 
 #include "clock/client/u_gameclient.h"
 #include "clock/settings/u_appinfos.h"
+#include "platform/wine_prefix.h"
 
 namespace kw {
 
@@ -52,6 +53,10 @@ bool ApplySetupValues(const SetupValues& v, TAppInfos& a, bool& logViewer) {
 std::string FolderOfPath(const std::string& path) {
   const size_t slash = path.find_last_of("\\/");
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string ClientBrowseFolder(const std::string& clientProgram, const std::string& prefix) {
+  return WindowsToUnixPath(FolderOfPath(clientProgram), prefix);
 }
 
 int32_t SkinIndex(const std::vector<std::string>& skins, const std::string& current) {

@@ -38,6 +38,10 @@ bool ApplySetupValues(const SetupValues& v, TAppInfos& a, bool& logViewer);
 // The folder of a Windows path, with its trailing backslash ("C:\a\b.exe" -> "C:\a\").
 std::string FolderOfPath(const std::string& path);
 
+// Where the browse dialog for the game client opens: the folder of the client program's path
+// in the Wine prefix.
+std::string ClientBrowseFolder(const std::string& clientProgram, const std::string& prefix);
+
 // The skin to select: the current one when it is listed, else the first.
 int32_t SkinIndex(const std::vector<std::string>& skins, const std::string& current);
 

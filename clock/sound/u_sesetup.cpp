@@ -5,6 +5,7 @@
 
 #include "common/cp932.h"
 #include "common/file_io.h"
+#include "common/windows_path.h"
 
 namespace kw {
 
@@ -41,9 +42,12 @@ SESetupEnabling SESetupEnablingFor(bool masterSwitch, int setCount) {
 }
 
 std::string BrowseStartFolder(const std::string& fieldText, const std::string& programFolder) {
-  const size_t slash = fieldText.rfind('/');
+  if (fieldText.empty()) return programFolder;
+  // A relative name (a shipped sound, one from Windows) lies below the program's folder.
+  const std::string path = ResolveInProgramFolder(programFolder, fieldText);
+  const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return programFolder;
-  return slash == 0 ? std::string("/") : fieldText.substr(0, slash);
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
 int32_t ValidSoundSet(int32_t seNumber, int setCount) {

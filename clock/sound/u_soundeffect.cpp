@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "common/ini_file.h"
+#include "common/windows_path.h"
 #include "platform/user_notifier.h"
 
 namespace kw {
@@ -31,6 +32,7 @@ struct Engine {
   const TAppInfos* settings = nullptr;
   UserNotifier* notifier = nullptr;
   std::unique_ptr<SoundOutput> output;
+  std::function<void()> bell;
   bool device = false;
   std::chrono::steady_clock::time_point lastSound;  // a sound started or was heard playing
 };
@@ -57,6 +59,7 @@ bool InitSoundEngine(SoundEngineEnv env) {
   e.programFolder = std::move(env.programFolder);
   e.settings = env.settings;
   e.notifier = env.notifier;
+  e.bell = std::move(env.bell);
   e.output = env.output ? std::move(env.output) : MakeSdlSoundOutput();
   e.device = e.output->Init() && e.output->WaveOutSupport();
   return e.device;
@@ -90,13 +93,19 @@ void ReleaseIdleSoundDevice(std::chrono::steady_clock::time_point now) {
 bool PlaySoundFile(const std::string& fileName) {
   StopSound();
   Engine& e = State();
-  if (!e.device || !e.output->WaveOutSupport() || !IsFile(fileName)) return false;
+  const std::string path = ResolveInProgramFolder(e.programFolder, fileName);
+  if (!e.device || !e.output->WaveOutSupport() || !IsFile(path)) return false;
   try {
     e.lastSound = std::chrono::steady_clock::now();
-    return e.output->Open(fileName) && e.output->Play();
+    return e.output->Open(path) && e.output->Play();
   } catch (...) {
     return false;
   }
+}
+
+void PlayBeep() {
+  if (PlaySoundFile(kBeepFile)) return;
+  if (const Engine& e = State(); e.bell) e.bell();
 }
 
 void PlaySoundEvent(int32_t event, int32_t soundSet) {

@@ -13,6 +13,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -40,7 +41,11 @@ struct SoundEngineEnv {
   const TAppInfos* settings = nullptr;  // SEffect and the user files, read at every event
   UserNotifier* notifier = nullptr;     // errors while playing an event
   std::unique_ptr<SoundOutput> output;  // SDL2_mixer when empty
+  std::function<void()> bell;           // the display's bell, for PlayBeep without a device
 };
+
+// The short beep that notices without a sound of their own make, below the program's folder.
+constexpr const char* kBeepFile = "sound/beep.wav";
 
 // Starts the engine; true only when an output device is there. Without one every play call
 // plays nothing, and res.lib can still be listed.
@@ -56,8 +61,12 @@ inline constexpr std::chrono::milliseconds kSoundDeviceGrace{5000};
 // quiet clock costs nothing; the next sound takes it again. The clock calls it from its tick.
 void ReleaseIdleSoundDevice(std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
 // Stops the sound that plays, then starts the file; false when it did not start (no device,
-// no such file, a file that cannot be decoded). Returns at once.
+// no such file, a file that cannot be decoded). A relative name (a shipped sound, a file
+// named on Windows) is found below the program's folder. Returns at once.
 bool PlaySoundFile(const std::string& fileName);
+// Plays the beep (kBeepFile) through the engine, whatever SEffect says: most desktops make
+// no sound for the display's bell, which rings only when the beep does not start.
+void PlayBeep();
 // Plays the event: the user's file when it starts, else the file of the sound set. Silent
 // when SEffect is off.
 void PlaySoundEvent(int32_t event, int32_t soundSet);

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "clock/tools/u_landlist.h"
+#include "clock/widgets/u_bytelimit.h"
 #include "clock/widgets/u_formtext.h"
 #include "common/datetime.h"
 
@@ -38,7 +39,7 @@ TDateTime FromQDate(const QDate& d) {
   return t;
 }
 
-constexpr int kMaxText = 80;
+constexpr int kMaxText = 80;  // CP932 bytes, as the settings file and the list's rows hold them
 
 }  // namespace
 
@@ -65,7 +66,7 @@ THouseEditDlg::THouseEditDlg(const QPixmap& panel, QWidget* parent) : TPanelDial
   label("土地の名前", 8, 4, 217);
   HCaption = new QLineEdit(this);
   HCaption->setObjectName(QStringLiteral("HCaption"));
-  HCaption->setMaxLength(kMaxText);
+  LimitCp932Bytes(HCaption, kMaxText);
   HCaption->setGeometry(8, 19, 217, 21);
 
   label("土地利用有効期限", 8, 44, 105);
@@ -84,7 +85,7 @@ THouseEditDlg::THouseEditDlg(const QPixmap& panel, QWidget* parent) : TPanelDial
   label("補足説明(住所等)", 8, 84, 217);
   HSubText = new QLineEdit(this);
   HSubText->setObjectName(QStringLiteral("HSubText"));
-  HSubText->setMaxLength(kMaxText);
+  LimitCp932Bytes(HSubText, kMaxText);
   HSubText->setGeometry(8, 99, 217, 21);
 
   auto* ok = new QPushButton(QStringLiteral("OK"), this);

@@ -83,8 +83,9 @@ void TRealToOrv::ApplyOkRule() { OKBtn->setEnabled(RealToOrvAllowed(picked_, cur
 void TRealToOrv::SpeedSelectChange() {
   picked_ = RealToOrvPresetTime(currentTime_(), SpeedSelect->currentIndex());
   ShowPicked();
-  // OK follows a preset as it follows an edit, so a preset after a time out of reach enables it.
-  ApplyOkRule();
+  // A preset's time is always in reach (the current minute, as when the dialog opens, or up
+  // to an hour ahead): OK is on. The OK rule is for edits.
+  OKBtn->setEnabled(true);
 }
 
 void TRealToOrv::TimePickerChange() {

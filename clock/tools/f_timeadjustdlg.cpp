@@ -10,25 +10,26 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
-#include <QSpinBox>
 
 #include "clock/engine/u_orvtime.h"
 #include "clock/widgets/u_formtext.h"
+#include "clock/widgets/u_updown.h"
 
 namespace kw {
 namespace {
 
-// A read-only number whose arrows step it one beyond its field (-1 and 24 or 60), so the
-// carry into the next field can happen.
-QSpinBox* UpDown(QWidget* parent, const char* name, int maximum, const char* hint, int x, int y) {
-  auto* s = new QSpinBox(parent);
+// A read-only number with a horizontal up-down whose arrows step it one beyond its field (-1
+// and 24 or 60), so the carry into the next field can happen.
+TUpDown* UpDown(QWidget* parent, QLineEdit*& edit, const char* editName, const char* name, int maximum,
+                const char* hint, int x, int y) {
+  edit = new QLineEdit(parent);
+  edit->setObjectName(Q(editName));
+  edit->setToolTip(Q(hint));
+  edit->setGeometry(x, y, 28, 22);
+  auto* s = new TUpDown(edit, -1, maximum, parent);
   s->setObjectName(Q(name));
-  s->setRange(-1, maximum);
-  s->setWrapping(false);
-  if (auto* edit = s->findChild<QLineEdit*>()) edit->setReadOnly(true);
-  s->setAlignment(Qt::AlignRight);
   s->setToolTip(Q(hint));
-  s->setGeometry(x, y, 52, 22);
+  s->setGeometry(x + 28, y, 24, 22);
   return s;
 }
 
@@ -57,9 +58,9 @@ TTimeAdjustDlg::TTimeAdjustDlg(TimeAdjustEnv env, TDateTime& lastUpdate, const Q
   tAdjustMWeek->setToolTip(Q("曜日を選択します"));
   tAdjustMWeek->setGeometry(8, 22, 80, 22);
   for (int32_t d = 0; d < 7; ++d) tAdjustMWeek->addItem(QString::fromStdString(TOrvTime::WeekdayName(d)));
-  tAdjustMHour = UpDown(group, "tAdjustMHour", 24, "時を設定します", 96, 22);
+  tAdjustMHour = UpDown(group, Edit4, "Edit4", "tAdjustMHour", 24, "時を設定します", 96, 22);
   PlacedLabel(group, "時", 150, 25, 16, 16);
-  tAdjustMMin = UpDown(group, "tAdjustMMin", 60, "分を設定します", 170, 22);
+  tAdjustMMin = UpDown(group, Edit5, "Edit5", "tAdjustMMin", 60, "分を設定します", 170, 22);
   PlacedLabel(group, "分", 224, 25, 16, 16);
   PlacedLabel(group, "リアル基準時刻", 8, 56, 90, 16);
   RealBaseTimeLabel = PlacedLabel(group, "", 100, 56, 170, 16);
@@ -101,8 +102,8 @@ TTimeAdjustDlg::TTimeAdjustDlg(TimeAdjustEnv env, TDateTime& lastUpdate, const Q
   connect(tAdjustMWeek, &QComboBox::currentIndexChanged, this, [this] {
     if (!filling_) Adjusted();
   });
-  for (QSpinBox* s : {tAdjustMHour, tAdjustMMin})
-    connect(s, &QSpinBox::valueChanged, this, [this] {
+  for (TUpDown* s : {tAdjustMHour, tAdjustMMin})
+    connect(s, &TUpDown::valueChanged, this, [this] {
       if (!filling_) AdjustTime_Pos();
     });
   connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
@@ -112,8 +113,8 @@ TTimeAdjustDlg::TTimeAdjustDlg(TimeAdjustEnv env, TDateTime& lastUpdate, const Q
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 
   const bool any = tAdjustServer->count() > 0;
-  for (QWidget* w : std::initializer_list<QWidget*>{tAdjustServer, tAdjustMWeek, tAdjustMHour, tAdjustMMin, t500msSup,
-                                                    Button1, Button2})
+  for (QWidget* w : std::initializer_list<QWidget*>{tAdjustServer, tAdjustMWeek, Edit4, tAdjustMHour, Edit5, tAdjustMMin,
+                                                    t500msSup, Button1, Button2})
     w->setEnabled(any);
   SelectServer(0);
 }

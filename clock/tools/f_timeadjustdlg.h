@@ -12,9 +12,11 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
-class QSpinBox;
+class QLineEdit;
 
 namespace kw {
+
+class TUpDown;
 
 class TTimeAdjustDlg : public TPanelDialog {
   Q_OBJECT
@@ -38,8 +40,10 @@ class TTimeAdjustDlg : public TPanelDialog {
 
   QComboBox* tAdjustServer = nullptr;
   QComboBox* tAdjustMWeek = nullptr;
-  QSpinBox* tAdjustMHour = nullptr;
-  QSpinBox* tAdjustMMin = nullptr;
+  QLineEdit* Edit4 = nullptr;  // the hour, shown by tAdjustMHour
+  TUpDown* tAdjustMHour = nullptr;
+  QLineEdit* Edit5 = nullptr;  // the minute, shown by tAdjustMMin
+  TUpDown* tAdjustMMin = nullptr;
   QLabel* RealBaseTimeLabel = nullptr;
   QCheckBox* t500msSup = nullptr;
   QPushButton* OKBtn = nullptr;

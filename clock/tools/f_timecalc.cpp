@@ -161,9 +161,10 @@ TTimeCalcForm::TTimeCalcForm(const TOrvTime& orv, int32_t currentServer, UserNot
 
   for (QComboBox* combo : {DRServer, DRWeek, DRHour, DRMinute})
     connect(combo, &QComboBox::currentIndexChanged, this, &TTimeCalcForm::DRRecalc);
-  for (QComboBox* combo : {RDYear, RDMonth})
-    connect(combo, &QComboBox::currentIndexChanged, this, &TTimeCalcForm::RDMonthSelect);
-  for (QComboBox* combo : {RDDay, RDHour, RDMinute})
+  connect(RDMonth, &QComboBox::currentIndexChanged, this, &TTimeCalcForm::RDMonthSelect);
+  // A year only recomputes: 29 February left chosen in another year is no date, and the
+  // results stay those of the last date that was one.
+  for (QComboBox* combo : {RDYear, RDDay, RDHour, RDMinute})
     connect(combo, &QComboBox::currentIndexChanged, this, &TTimeCalcForm::RDRecalc);
   connect(RDToday, &QPushButton::clicked, this, &TTimeCalcForm::RDTodayClick);
   connect(RDTomorrow, &QPushButton::clicked, this, &TTimeCalcForm::RDTomorrowClick);
@@ -207,8 +208,6 @@ void TTimeCalcForm::FitDayList() {
 }
 
 void TTimeCalcForm::RDMonthSelect() {
-  // The year counts as well as the month: 29 February of a leap year becomes the 28th in
-  // another year, rather than leaving a date that does not exist.
   FitDayList();
   RDRecalc();
 }

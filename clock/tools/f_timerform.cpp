@@ -1,6 +1,5 @@
 #include "clock/tools/f_timerform.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -42,7 +41,7 @@ QIcon Lamp(bool on) {
 TTimerForm::TTimerForm(std::string programFolder, const Clock& clock, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       Timer(clock, TimerEnv()),
-      Beep([] { QApplication::beep(); }),
+      Beep([] { PlayBeep(); }),
       programFolder_(std::move(programFolder)),
       display_(kDisplayWidth, kDisplayHeight) {
   setWindowTitle(QStringLiteral("ミニタイマー"));

@@ -21,8 +21,8 @@ namespace {
 
 }  // namespace
 
-TAutoUpdateForm::TAutoUpdateForm(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint) {
+TAutoUpdateForm::TAutoUpdateForm(QWidget* parent, std::function<void()> beep)
+    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint), beep_(std::move(beep)) {
   setWindowTitle(QStringLiteral("Auto Update"));
   setFixedSize(336, 168);
   setAutoFillBackground(true);
@@ -103,7 +103,12 @@ void TAutoUpdateForm::SetProgress(int64_t position, int64_t maximum, std::string
   Repaint();
 }
 
-void TAutoUpdateForm::Beep() { QApplication::beep(); }
+void TAutoUpdateForm::Beep() {
+  if (beep_)
+    beep_();
+  else
+    QApplication::beep();
+}
 
 void TAutoUpdateForm::Pause(int ms) {
   QElapsedTimer timer;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 
 #include "clock/update/u_autoupdate.h"
 
@@ -14,7 +15,8 @@ namespace kw {
 class TAutoUpdateForm final : public QDialog, public UpdateProgress {
   Q_OBJECT
  public:
-  explicit TAutoUpdateForm(QWidget* parent = nullptr);
+  // beep sounds a failure; the display's bell when it is empty.
+  explicit TAutoUpdateForm(QWidget* parent = nullptr, std::function<void()> beep = {});
 
   void Show() override;
   void Hide() override;
@@ -29,6 +31,7 @@ class TAutoUpdateForm final : public QDialog, public UpdateProgress {
 
  private:
   void Repaint();
+  std::function<void()> beep_;
 };
 
 }  // namespace kw

@@ -142,25 +142,27 @@ bool AutoUpdate(const AutoUpdateEnv& env, UpdateProgress& progress) {
   request.maxRedirects = 2;
   request.outputPath = installer;
   bool started = false;
+  int64_t position = 0, maximum = 100;  // the bar as the last report left it
   request.progress = [&](int64_t received, int64_t total) {
     if (!started && total > 0) {
       started = true;
       progress.SetProgress(0, total, "ダウンロード中");
     }
-    if (total <= 0 || received > total) {
-      progress.SetProgress(0, total > 0 ? total : 100, "ダウンロード中");
-    } else {
-      char status[64];
+    const bool known = total > 0 && received <= total;
+    position = known ? received : 0;
+    maximum = total > 0 ? total : 100;
+    char status[64] = "ダウンロード中";
+    if (known)
       std::snprintf(status, sizeof status, "ダウンロード中(%3.1f％)",
                     static_cast<double>(received) * 100.0 / static_cast<double>(total));
-      progress.SetProgress(received, total, status);
-    }
+    progress.SetProgress(position, maximum, status);
     return true;
   };
   const HttpResponse answer = HttpGet(request);
   log.WriteLog("Download Response Code : " + std::to_string(answer.status) + "\r");
+  // The transfer that began has ended, whatever it brought.
+  if (started) progress.SetProgress(position, maximum, "ダウンロード完了");
   bool ok = answer.status == 200 && std::filesystem::exists(installer, ec);
-  if (ok) progress.SetProgress(1, 1, "ダウンロード完了");
   if (ok && !digest.empty()) {
     std::string bytes;
     ok = ReadWholeFile(installer, bytes) && Sha256Hex(bytes) == digest;

@@ -206,7 +206,8 @@ void TCoreForm::FormShow() {
 
 void TCoreForm::StartupAfterFirstFrame() {
   CreatePlayerTools();  // the converter, the mini timer and the face's timer icon
-  if (!InitSoundEngine({.programFolder = programFolder_, .settings = &AppInfos, .notifier = &notifier_, .output = nullptr})) {
+  if (!InitSoundEngine({.programFolder = programFolder_, .settings = &AppInfos, .notifier = &notifier_, .output = nullptr,
+                        .bell = [] { QApplication::beep(); }})) {
     WriteLog(">SE Engine Initialize FAILED!\r");
     WriteLog("\003clRed");
     WriteLog("[はわわ]　このパソコンでは音を出せないみたい…\r");

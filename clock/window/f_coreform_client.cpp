@@ -25,7 +25,7 @@ void TCoreForm::mKickORVClick() {
   process.setArguments(arguments);
   process.setWorkingDirectory(QString::fromStdString(launch.workingFolder));
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("WINEPREFIX"), QString::fromStdString(winePrefix_));
+  environment.insert(QStringLiteral("WINEPREFIX"), QString::fromStdString(launch.winePrefix));
   process.setProcessEnvironment(environment);
   if (!process.startDetached()) WriteLog(">The game client could not be started: wine is missing\r");
 }

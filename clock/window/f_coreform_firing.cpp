@@ -1,7 +1,6 @@
 // The clock window's announcements: alarms, time signal, chaos alarms, land deadlines and
 // maintenance alerts, called from the tick. The evaluation decides; this file only shows,
 // plays and balloons what it announces.
-#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -37,7 +36,7 @@ struct TCoreForm::Firing final : AlarmAnnouncer {
 
   void PlaySoundFile(const std::string& path) override { kw::PlaySoundFile(path); }
   void PlaySoundEvent(int32_t event) override { kw::PlaySoundEvent(event, form.AppInfos.SENumber); }
-  void Beep() override { QApplication::beep(); }
+  void Beep() override { PlayBeep(); }
   void ShowAlarmPopup(int32_t index) override {
     AlarmPop.ShowAlarm(index);
     form.ApplyLook();

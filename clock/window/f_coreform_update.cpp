@@ -3,23 +3,23 @@
 #include <QMenu>
 
 #include "clock/engine/u_orvtime.h"
+#include "clock/sound/u_soundeffect.h"
 #include "clock/update/f_autoupdateform.h"
 #include "clock/update/u_configupdate.h"
 #include "clock/window/f_coreform.h"
 #include "clock/window/f_logwindow.h"
-#include "common/program_folder.h"
 #include "platform/url_opener.h"
 
 namespace kw {
 
 AutoUpdateEnv TCoreForm::MakeAutoUpdateEnv() {
-  // Read at every use: the proxy may have been changed in the options since the start.
-  const NetworkSettings net = ReadNetworkSettings(SettingsFile(programFolder_));
+  // The settings in use, so a proxy changed in the options serves at once (kronwel.ini has
+  // it only after the close).
   return AutoUpdateEnv{
       .programFolder = programFolder_,
       .fileVersion = KRONWEL_VERSION,
       .upgradeInfo2 = OrvTime->UpgradeInfo2,
-      .proxy = ProxyFromSettings(net.Proxy, LogForm.get()),
+      .proxy = ProxyFromSettings(AppInfos.Proxy, LogForm.get()),
       .winePrefix = winePrefix_,
       .clock = clock_,
       .log = *LogForm,
@@ -29,7 +29,7 @@ AutoUpdateEnv TCoreForm::MakeAutoUpdateEnv() {
 bool TCoreForm::AutoUpdateAvailable() { return kw::AutoUpdateAvailable(MakeAutoUpdateEnv()); }
 
 bool TCoreForm::AutoUpdate() {
-  TAutoUpdateForm progress(this);
+  TAutoUpdateForm progress(this, [] { PlayBeep(); });
   return kw::AutoUpdate(MakeAutoUpdateEnv(), progress);
 }
 
@@ -44,10 +44,10 @@ void TCoreForm::KronwelTIconBalloonClick(const QString& title) {
 }
 
 void TCoreForm::UpdateConfigFiles() {
-  kw::UpdateConfigFiles({.programFolder = programFolder_, .productVersion = KRONWEL_VERSION, .log = *LogForm,
-                         .rebuildDirectURLMenu = [this] {
-                           if (DirectURLMenu->menuAction()->isEnabled()) BuildDirectURLMenu();
-                         }});
+  std::function<void()> rebuild;
+  if (DirectURLMenu->menuAction()->isEnabled()) rebuild = [this] { BuildDirectURLMenu(); };
+  kw::UpdateConfigFiles(
+      {.programFolder = programFolder_, .productVersion = KRONWEL_VERSION, .log = *LogForm, .rebuildDirectURLMenu = rebuild});
 }
 
 }  // namespace kw

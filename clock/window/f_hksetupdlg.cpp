@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "clock/widgets/u_dialogbuttons.h"
+#include "clock/widgets/u_formtext.h"
 #include "clock/widgets/u_qtext.h"
 #include "clock/widgets/u_windowplace.h"
 #include "platform/hotkeys.h"
@@ -44,6 +45,8 @@ HotkeyPair ShortcutToHotkey(const QKeySequence& shortcut) {
 }
 
 namespace {
+
+constexpr int kLabelLeft = 16, kFieldLeft = 176;
 
 const char* const kLabels[kHotkeyCount] = {
     "Kronwelをアクティブにする", "手動時計合わせ画面を呼出", "アラーム設定画面を呼出",
@@ -87,12 +90,18 @@ THKSetupDlg::THKSetupDlg(std::function<void()> unregisterAll, std::function<void
   panel->setFrameShape(QFrame::StyledPanel);
   panel->setGeometry(8, 4, 301, 173);
 
+  // The labels keep to the room left of the fields, all in one size.
+  QStringList labels;
+  for (const char* text : kLabels) labels << Q(text);
+  const QFont labelFont = FontThatFits(font(), labels, kFieldLeft - kLabelLeft - 4);
   for (int i = 0; i < kHotkeyCount; ++i) {
-    auto* label = new QLabel(Q(kLabels[i]), this);
-    label->move(16, 16 + 28 * i);
+    auto* label = new QLabel(labels[i], this);
+    label->setObjectName(QStringLiteral("Label%1").arg(i + 1));
+    label->setFont(labelFont);
+    label->move(kLabelLeft, 16 + 28 * i);
     HotKey[i] = new HotKeyEdit(this, [this, i] { emptied_[i] = true; });
     HotKey[i]->setObjectName(QStringLiteral("HotKey%1").arg(i + 1));
-    HotKey[i]->setGeometry(176, 12 + 28 * i, 125, 18);
+    HotKey[i]->setGeometry(kFieldLeft, 12 + 28 * i, 125, 18);
     // A hotkey is one key combination: recording stops after the first.
     connect(HotKey[i], &QKeySequenceEdit::keySequenceChanged, this, [this, i](const QKeySequence& s) {
       if (s.count() > 1) HotKey[i]->setKeySequence(QKeySequence(s[0]));

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/cp932.h"
+
 namespace kw {
 
 std::string DebugLogDateTime(TDateTime t) {
@@ -42,7 +44,11 @@ bool DebugLog::AppendLine(const std::string& line) const {
   // No O_CREAT: the file is the user's switch, so a missing file stays missing.
   const int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return false;
-  const std::string data = line + "\n";
+  // CP932 with CRLF like every other file of the program, so a log carried over from Windows
+  // stays one encoding; a character CP932 cannot hold becomes "?".
+  std::string data;
+  Utf8ToCp932(line, data);
+  data += "\r\n";
   size_t done = 0;
   bool ok = true;
   while (done < data.size()) {

@@ -1,6 +1,6 @@
 // debug.log: the user switches file logging on by creating an empty debug.log and off by
 // deleting it. The program never creates the file; each line is appended with the file
-// opened and closed anew.
+// opened and closed anew, in CP932 with CRLF.
 #pragma once
 
 #include <string>

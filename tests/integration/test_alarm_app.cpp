@@ -43,19 +43,21 @@ std::string PopupGeometry(const std::string& title = "時間になりました")
 }
 
 // The frequency of the sound in the captured output (16-bit stereo at 44.1 kHz), from the sign
-// changes of the left channel over its non-silent frames; 0 when it is silent.
+// changes of the left channel over its loud frames (the quiet ends of a fade would add changes
+// of their own); 0 when it is silent.
 double HeardFrequency(const std::string& raw) {
+  constexpr int kQuiet = 256;
   size_t loud = 0;
   int changes = 0, sign = 0;
   for (size_t i = 0; i + 4 <= raw.size(); i += 4) {
     const int v = static_cast<int16_t>(static_cast<uint8_t>(raw[i]) | static_cast<uint8_t>(raw[i + 1]) << 8);
-    if (v == 0) continue;
+    if (std::abs(v) <= kQuiet) continue;
     ++loud;
     const int s = v > 0 ? 1 : -1;
     if (sign != 0 && s != sign) ++changes;
     sign = s;
   }
-  return loud < 4410 ? 0 : changes / 2.0 / (static_cast<double>(loud) / 44100);
+  return loud < 2205 ? 0 : changes / 2.0 / (static_cast<double>(loud) / 44100);
 }
 
 void WriteCachedTime(std::string& ini, const char* prefix, TDateTime t) {
@@ -79,16 +81,16 @@ class AlarmApp : public ::testing::Test {
   }
 
   // Server 1 shows 12:00 of every game day at due, seconds from now; the alarm (a one-shot,
-  // with its own tone) is set for then. No network: no synchronisation, no radio. extra adds
+  // by default with its own tone and no pre-notice) is set for then. No network: no synchronisation, no radio. extra adds
   // sections to kronwel.ini.
-  TDateTime SetAlarmDueIn(int seconds, const std::string& extra = {}) {
+  TDateTime SetAlarmDueIn(int seconds, const std::string& extra = {},
+                          const std::string& sounds = "Alarm1PreCall=0\nAlarm1mySound=tone.wav\n") {
     const TDateTime due = FromMs((ToMs(SystemClock().Now()) / 1000 + seconds) * 1000);
     std::string ini =
         "[Network]\nStartupSync=0\nAutoSync=0\nOrvRadiSensorSW=0\n"
         "[Window]\nFLeft=40\nFTop=40\nGlobalBalloon=0\n"
         "[AlarmSets]\nAlarmNum=1\nAlarm1Server=0\nAlarm1Week=7\nAlarm1H=12\nAlarm1M=0\nAlarm1DlgPop=1\n"
-        "Alarm1ReSet=0\nAlarm1Caption=見張りの交代\nAlarm1PreCall=0\nAlarm1mySound=tone.wav\nAlarm1ActiveSW=1\n" +
-        extra + "\n[OrvTimeSystemCache]\nServerNames=DPE\nOrwBaseWeek0=0\nOrwBaseHour0=12\nOrwBaseMin0=0\n";
+        "Alarm1ReSet=0\nAlarm1Caption=見張りの交代\nAlarm1ActiveSW=1\n" + sounds + extra + "\n[OrvTimeSystemCache]\nServerNames=DPE\nOrwBaseWeek0=0\nOrwBaseHour0=12\nOrwBaseMin0=0\n";
     WriteCachedTime(ini, "RealBase", due);
     WriteCachedTime(ini, "RealLast", due);
     test::WriteWindowsFile(home + "/kronwel.ini", ini);
@@ -96,7 +98,7 @@ class AlarmApp : public ::testing::Test {
   }
 
   bool Started() const {
-    return WaitFor([&] { return test::ReadFile(home + "/debug.log").find(":TaskTray Activate") != std::string::npos; }, 40s);
+    return WaitFor([&] { return test::ReadWindowsFile(home + "/debug.log").find(":TaskTray Activate") != std::string::npos; }, 40s);
   }
 
   test::TempDir dir;
@@ -115,7 +117,7 @@ TEST_F(AlarmApp, AnAlarmDueAfterTheStartPopsUpAndIsHeard) {
   Process clock({g_kronwel}, home);
   unsetenv("SDL_AUDIODRIVER");
   unsetenv("SDL_DISKAUDIOFILE");
-  ASSERT_TRUE(Started()) << test::ReadFile(home + "/debug.log");
+  ASSERT_TRUE(Started()) << test::ReadWindowsFile(home + "/debug.log");
   const double secondsLeft = (due - SystemClock().Now()) * 86400;
   std::cout << "started " << secondsLeft << " s before the alarm is due\n";
   ASSERT_GT(secondsLeft, 1) << "the start took too long for this test";
@@ -140,7 +142,7 @@ TEST_F(AlarmApp, AnAlarmDueAfterTheStartPopsUpAndIsHeard) {
 
   std::string geometry;
   ASSERT_TRUE(WaitFor([&] { return !(geometry = PopupGeometry()).empty(); }, std::chrono::seconds(static_cast<int>(secondsLeft) + 15)))
-      << "no popup\n" << test::ReadFile(home + "/debug.log");
+      << "no popup\n" << test::ReadWindowsFile(home + "/debug.log");
   const double late = (SystemClock().Now() - due) * 86400;
   std::cout << "popup seen " << late << " s after due, at " << geometry << "\n";
   EXPECT_GE(late, -0.2);
@@ -171,12 +173,36 @@ TEST_F(AlarmApp, AnAlarmDueAfterTheStartPopsUpAndIsHeard) {
   EXPECT_FALSE(saved.ReadBool("AlarmSets", "Alarm1ActiveSW", true)) << "a one-shot alarm switches itself off";
 }
 
+// Most desktops make no sound for the display's bell: a pre-notice without a sound of its own
+// beeps through the sound engine with the shipped beep.
+TEST_F(AlarmApp, APreNoticeWithoutItsOwnSoundIsHeard) {
+  fs::copy(fs::path(g_kronwel).parent_path() / "sound", home + "/sound", fs::copy_options::recursive);
+  const TDateTime due = SetAlarmDueIn(30 + 60, {}, "Alarm1PreCall=1\n") - 60.0 / 86400;
+  const std::string audio = dir.File("audio.raw");
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", audio.c_str(), 1);
+  Process clock({g_kronwel}, home);
+  unsetenv("SDL_AUDIODRIVER");
+  unsetenv("SDL_DISKAUDIOFILE");
+  ASSERT_TRUE(Started()) << test::ReadWindowsFile(home + "/debug.log");
+  const double secondsLeft = (due - SystemClock().Now()) * 86400;
+  ASSERT_GT(secondsLeft, 1) << "the start took too long for this test";
+  EXPECT_EQ(HeardFrequency(test::ReadFile(audio)), 0) << "heard before the pre-notice was due";
+  double frequency = 0;
+  EXPECT_TRUE(WaitFor([&] { return (frequency = HeardFrequency(test::ReadFile(audio))) > 0; },
+                      std::chrono::seconds(static_cast<int>(secondsLeft) + 10)))
+      << "nothing was heard\n" << test::ReadWindowsFile(home + "/debug.log");
+  EXPECT_NEAR(frequency, 1760, 1760 * 0.05) << "not the beep";
+  ASSERT_TRUE(SendCommand(QStringLiteral("Kronwel"), QStringLiteral("close")));
+  EXPECT_EQ(clock.WaitExit(15s), 0);
+}
+
 // Dialogs of the clock block only the clock: an alarm that comes while one is open pops up
 // above it and is acknowledged, and the dialog stays.
 TEST_F(AlarmApp, AnAlarmDuringADialogIsAcknowledged) {
   const TDateTime due = SetAlarmDueIn(25);
   Process clock({g_kronwel}, home);
-  ASSERT_TRUE(Started()) << test::ReadFile(home + "/debug.log");
+  ASSERT_TRUE(Started()) << test::ReadWindowsFile(home + "/debug.log");
   ASSERT_TRUE(SendCommand(QStringLiteral("Kronwel"), QStringLiteral("hotkeys")));
   const std::string dialogTitle = "グローバルホットキーの設定";
   std::string dialog;
@@ -185,7 +211,7 @@ TEST_F(AlarmApp, AnAlarmDuringADialogIsAcknowledged) {
   std::string geometry;
   const int left = static_cast<int>((due - SystemClock().Now()) * 86400);
   ASSERT_TRUE(WaitFor([&] { return !(geometry = PopupGeometry()).empty(); }, std::chrono::seconds(std::max(left, 0) + 15)))
-      << "no popup\n" << test::ReadFile(home + "/debug.log");
+      << "no popup\n" << test::ReadWindowsFile(home + "/debug.log");
   const std::string popup = test::VisibleWindow("時間になりました");
   const auto stack = test::StackingOrder();
   const auto place = [&](const std::string& id) { return std::find(stack.begin(), stack.end(), id) - stack.begin(); };

@@ -109,7 +109,7 @@ TEST_F(KronwelApp, DebugLogAndRestart) {
   test::WriteBytes(home + "/debug.log", "");
   auto first = Start();
   ASSERT_TRUE(WaitFor(Running, 20s));
-  ASSERT_TRUE(WaitFor([&] { return test::ReadFile(home + "/debug.log").find(":TaskTray Activate") != std::string::npos; }, 20s));
+  ASSERT_TRUE(WaitFor([&] { return test::ReadWindowsFile(home + "/debug.log").find(":TaskTray Activate") != std::string::npos; }, 20s));
 
   // A restart request saves, says goodbye and a fresh process comes up.
   ASSERT_TRUE(SendCommand(QStringLiteral("Kronwel"), QStringLiteral("restart")));
@@ -119,12 +119,12 @@ TEST_F(KronwelApp, DebugLogAndRestart) {
   EXPECT_TRUE(SendCommand(QStringLiteral("Kronwel"), QStringLiteral("close")));
   ASSERT_TRUE(WaitFor([] { return !Running(); }, 15s));
   ASSERT_TRUE(WaitFor([&] {
-    const std::string log = test::ReadFile(home + "/debug.log");
+    const std::string log = test::ReadWindowsFile(home + "/debug.log");
     return log.find("Logging Stop at") != log.rfind("Logging Stop at");  // two runs ended
   }, 10s));
 
   // The lines of both runs, in order.
-  const std::string log = test::ReadFile(home + "/debug.log");
+  const std::string log = test::ReadWindowsFile(home + "/debug.log");
   const char* expected[] = {
       "-----", "Logging Start at", "Starting Kronwel ver.3.0.0.0 ", "Kronwel を起こしています... ",
       "\003clRed", "少し待ってね!  ", "\003clBlack", "実家に新しい情報がないか探しています... ", ":Done ",
@@ -160,8 +160,8 @@ TEST_F(KronwelApp, SynchronisesWithTheClockServerAtStart) {
   setenv("KRONWEL_HOME", home.c_str(), 1);
   test::WriteBytes(home + "/debug.log", "");
   auto clock = Start();
-  ASSERT_TRUE(WaitFor([&] { return test::ReadFile(home + "/debug.log").find(":TaskTray Activate") != std::string::npos; }, 30s));
-  const std::string log = test::ReadFile(home + "/debug.log");
+  ASSERT_TRUE(WaitFor([&] { return test::ReadWindowsFile(home + "/debug.log").find(":TaskTray Activate") != std::string::npos; }, 30s));
+  const std::string log = test::ReadWindowsFile(home + "/debug.log");
   EXPECT_NE(log.find(":Clock sync to server!!"), std::string::npos) << log;
   EXPECT_NE(log.find(":Pallas Velmora Time 水の日12:3"), std::string::npos) << log;
 
@@ -191,7 +191,7 @@ TEST_F(KronwelApp, TheSynchronisationAtStartIsHeard) {
     return false;
   };
   const auto started = [&] {
-    return test::ReadFile(home + "/debug.log").find(":TaskTray Activate") != std::string::npos;
+    return test::ReadWindowsFile(home + "/debug.log").find(":TaskTray Activate") != std::string::npos;
   };
 
   for (const char* driver : {"disk", "no-such-driver"}) {
@@ -203,7 +203,7 @@ TEST_F(KronwelApp, TheSynchronisationAtStartIsHeard) {
     unsetenv("SDL_AUDIODRIVER");
     unsetenv("SDL_DISKAUDIOFILE");
     ASSERT_TRUE(WaitFor(started, 30s));
-    const std::string log = test::ReadFile(home + "/debug.log");
+    const std::string log = test::ReadWindowsFile(home + "/debug.log");
     if (std::string(driver) == "disk") {
       EXPECT_NE(log.find(":Clock sync to server!!"), std::string::npos) << log;
       EXPECT_EQ(log.find(">SE Engine Initialize FAILED!"), std::string::npos) << log;
@@ -300,7 +300,7 @@ TEST_F(KronwelApp, ALockedClockStaysWhereItIs) {
   auto clock = Start();
   ASSERT_TRUE(WaitFor([] { return ClockPosition() == std::pair{200, 150}; }, 20s)) << ClockPosition().first;
   test::CommandOutput("xdotool mousemove 220 160 mousedown 1 mousemove 260 180 mousemove 320 210 mouseup 1");
-  EXPECT_TRUE(WaitFor([&] { return test::ReadFile(home + "/debug.log").find("PosLock有効によりWinAutoAdjustスキップ") != std::string::npos; }, 5s));
+  EXPECT_TRUE(WaitFor([&] { return test::ReadWindowsFile(home + "/debug.log").find("PosLock有効によりWinAutoAdjustスキップ") != std::string::npos; }, 5s));
   EXPECT_EQ(ClockPosition(), (std::pair{200, 150}));
   EXPECT_TRUE(SendCommand(QStringLiteral("Kronwel"), QStringLiteral("close")));
   EXPECT_EQ(clock->WaitExit(15s), 0);
@@ -368,7 +368,7 @@ TEST_F(KronwelApp, TheUpdateBalloonLeadsToTheDownloadPage) {
   };
   std::string balloon;
   ASSERT_TRUE(WaitFor([&] { return !(balloon = windowOfType("TOOLTIP")).empty(); }, 30s))
-      << "no balloon; windows: " << ::testing::PrintToString(KronwelWindows()) << "\n" << test::ReadFile(home + "/debug.log");
+      << "no balloon; windows: " << ::testing::PrintToString(KronwelWindows()) << "\n" << test::ReadWindowsFile(home + "/debug.log");
   // On a busy machine the balloon may still be moving into place or not yet taking clicks, so
   // a balloon that stays is clicked again, but only while it is the window under the pointer:
   // the box that comes may open where the balloon was. The middle of the balloon is clicked:
@@ -397,7 +397,7 @@ TEST_F(KronwelApp, TheUpdateBalloonLeadsToTheDownloadPage) {
       sinceClick.restart();
     }
     return false;
-  }, 30s)) << ::testing::PrintToString(KronwelWindows()) << "\n" << test::ReadFile(home + "/debug.log");
+  }, 30s)) << ::testing::PrintToString(KronwelWindows()) << "\n" << test::ReadWindowsFile(home + "/debug.log");
   EXPECT_TRUE(WaitFor([&] {
     if (windowOfType("DIALOG").empty()) return true;
     test::PressKeysIn(box, "Escape");
@@ -451,8 +451,8 @@ TEST_F(KronwelApp, RadioShowsAndWebPagesAtStart) {
   test::WriteWindowsFile(Ini(), "[Network]\nOrvRadiSensorSW=1\n");
   test::WriteBytes(home + "/debug.log", "");
   auto clock = Start();
-  ASSERT_TRUE(WaitFor([&] { return test::ReadFile(home + "/debug.log").find(":TaskTray Activate") != std::string::npos; }, 30s));
-  const std::string log = test::ReadFile(home + "/debug.log");
+  ASSERT_TRUE(WaitFor([&] { return test::ReadWindowsFile(home + "/debug.log").find(":TaskTray Activate") != std::string::npos; }, 30s));
+  const std::string log = test::ReadWindowsFile(home + "/debug.log");
   EXPECT_NE(log.find(":Add Item to Root=公式 サイト"), std::string::npos) << log;
   const size_t first = log.find(":RadioSensor First Update");
   const size_t announced = log.find(":OrvRadi Sensor > (FM) Morning Velmora 放送中");
@@ -472,8 +472,8 @@ TEST_F(KronwelApp, GlobalHotkeysRaiseTheClockAndOpenTheMemoPad) {
   test::WriteWindowsFile(Ini(), "[HotKeys]\nsc1K=75\nsc1S=6\nsc4K=76\nsc4S=3\n");
   test::WriteBytes(home + "/debug.log", "");
   auto clock = Start();
-  ASSERT_TRUE(WaitFor([&] { return test::ReadFile(home + "/debug.log").find(":TaskTray Activate") != std::string::npos; }, 30s));
-  const std::string log = test::ReadFile(home + "/debug.log");
+  ASSERT_TRUE(WaitFor([&] { return test::ReadWindowsFile(home + "/debug.log").find(":TaskTray Activate") != std::string::npos; }, 30s));
+  const std::string log = test::ReadWindowsFile(home + "/debug.log");
   EXPECT_NE(log.find(":Registing Global HotKey 1, Shift=6, Key=75, "), std::string::npos) << log;
   EXPECT_NE(log.find(":Registing Global HotKey 4, Shift=3, Key=76, "), std::string::npos) << log;
   EXPECT_NE(log.find(":Regist-Skip Global HotKey 2"), std::string::npos) << log;
@@ -581,12 +581,12 @@ TEST_F(KronwelApp, HotkeysAreReleasedWhileTheOptionsAreOpen) {
   test::WriteWindowsFile(Ini(), "[HotKeys]\nsc2K=75\nsc2S=3\nsc3K=74\nsc3S=0\n");  // Ctrl+Alt+K; J alone
   test::WriteBytes(home + "/debug.log", "");
   auto clock = Start();
-  ASSERT_TRUE(WaitFor([&] { return test::ReadFile(home + "/debug.log").find(":TaskTray Activate") != std::string::npos; }, 30s));
+  ASSERT_TRUE(WaitFor([&] { return test::ReadWindowsFile(home + "/debug.log").find(":TaskTray Activate") != std::string::npos; }, 30s));
   constexpr uint16_t kCtrlAlt = 4 | 8;  // X's ControlMask and Mod1Mask
   constexpr uint32_t kK = 0x6b, kJ = 0x6a;  // the keysyms
   EXPECT_TRUE(test::KeyGrabbedElsewhere(kK, kCtrlAlt));
   EXPECT_FALSE(test::KeyGrabbedElsewhere(kJ, 0));
-  EXPECT_NE(test::ReadFile(home + "/debug.log").find(">Global HotKey 3 not registered"), std::string::npos);
+  EXPECT_NE(test::ReadWindowsFile(home + "/debug.log").find(">Global HotKey 3 not registered"), std::string::npos);
 
   PickFromClockMenu("o");  // 動作 の設定(&O)...
   ASSERT_TRUE(WaitFor([] { return test::ActiveWindowName() == "動作の設定"; }, 10s)) << test::ActiveWindowName();

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QString>
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <filesystem>
 #include <string>
@@ -91,6 +92,32 @@ TEST_F(MemoWithClock, TheClockOpensItOnceAndClosesItWithItsMemosSaved) {
   EXPECT_TRUE(SendCommand(QStringLiteral("Kronwel"), QStringLiteral("close")));
   EXPECT_EQ(again->WaitExit(20s), 0);
   EXPECT_TRUE(WaitFor([] { return !Alive("Notalu"); }, 10s));
+}
+
+// The window's bounds in kronwel.ini are its outer ones, frame included, as on Windows: a
+// file carried between the systems keeps the window's size, and a close writes back what it
+// read.
+TEST_F(MemoWithClock, TheStoredBoundsIncludeTheFrame) {
+  test::WriteWindowsFile(home + "/kronwel.ini", "[Notalu]\nPosL=100\nPosT=80\nPosW=500\nPosH=300\n");
+  Process memo({g_bin + "/notalu"}, home);
+  ASSERT_TRUE(WaitFor([] { return Alive("Notalu"); }, 20s)) << "the memo pad did not come up";
+  // The client area (what xdotool measures) is the outer size less openbox's frame.
+  std::string client;
+  ASSERT_TRUE(WaitFor([&] {
+    client = test::CommandOutput(
+        "id=$(xdotool search --onlyvisible --name '^Notalu$' | head -1); [ -n \"$id\" ] && "
+        "xdotool getwindowgeometry --shell $id | awk -F= '/^WIDTH=/{w=$2} /^HEIGHT=/{h=$2} END{print w, h}'");
+    int w = 0, h = 0;
+    return std::sscanf(client.c_str(), "%d %d", &w, &h) == 2 && w <= 500 && h < 300 && w > 400 && h > 200;
+  }, 10s)) << "client area " << client;
+  ASSERT_TRUE(SendCommand(QStringLiteral("Notalu"), QStringLiteral("close")));
+  EXPECT_EQ(memo.WaitExit(15s), 0);
+  const IniFile ini(home + "/kronwel.ini");
+  const struct {
+    const char* key;
+    int value;
+  } bounds[] = {{"PosL", 100}, {"PosT", 80}, {"PosW", 500}, {"PosH", 300}};
+  for (const auto& b : bounds) EXPECT_EQ(ini.ReadInteger("Notalu", b.key, -1), b.value) << b.key;
 }
 
 }  // namespace

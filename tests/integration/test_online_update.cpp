@@ -203,6 +203,14 @@ TEST_F(SelfUpdate, DownloadsThroughRedirectsRunsAndRemovesTheInstaller) {
   EXPECT_FALSE(fs::exists(folder.File("installed")));
   EXPECT_EQ(failed.steps[failed.steps.size() - 3], "アップデートに失敗しました/ダウンロードエラー");
   EXPECT_EQ(failed.steps[failed.steps.size() - 2], "beep");
+
+  // A transfer that began ends as complete, whatever it brought (here a page of 404).
+  site.Put("/upgrade.txt", site.url("/files/gone.exe"));
+  RecordingProgress missing;
+  EXPECT_FALSE(AutoUpdate(Env(), missing));
+  EXPECT_TRUE(log.Contains("Download Response Code : 404\r"));
+  EXPECT_EQ(missing.lastStatus, "ダウンロード完了");
+  EXPECT_EQ(missing.steps[missing.steps.size() - 3], "アップデートに失敗しました/ダウンロードエラー");
 }
 
 TEST_F(SelfUpdate, TheInstallerMustMatchItsDigest) {

@@ -53,7 +53,7 @@ TEST_F(ToolsApp, ConverterByHotkeyTimerFromTheMenu) {
   test::WriteWindowsFile(home + "/kronwel.ini", "[HotKeys]\nsc6K=67\nsc6S=6\n[Window]\nFLeft=40\nFTop=40\n");
   test::WriteBytes(home + "/debug.log", "");
   test::Process clock({g_kronwel}, home);
-  ASSERT_TRUE(WaitFor([&] { return test::ReadFile(home + "/debug.log").find(":TaskTray Activate") != std::string::npos; }, 30s));
+  ASSERT_TRUE(WaitFor([&] { return test::ReadWindowsFile(home + "/debug.log").find(":TaskTray Activate") != std::string::npos; }, 30s));
 
   ASSERT_EQ(std::system("xdotool key ctrl+shift+c"), 0);
   ASSERT_TRUE(WaitFor([] { return Visible("時間相互変換計算器"); }, 10s));

@@ -23,6 +23,7 @@ class NotaluFixture {
   ManualClock clock_{At(2026, 3, 4, 9, 5, 3)};
   RecordingNotifier notifier_;
   std::vector<QString> questions_;
+  std::vector<QMessageBox::Icon> questionIcons_;
   std::deque<bool> answers_;  // for askYesNo; No once they run out
 
   std::string Ntm() const { return dir_->File("kronwel.ntm"); }
@@ -33,8 +34,9 @@ class NotaluFixture {
   }
   std::unique_ptr<TNotaluForm> Open() {
     auto form = std::make_unique<TNotaluForm>(dir_->path(), clock_, nullptr, &notifier_);
-    form->askYesNo = [this](const QString& text) {
+    form->askYesNo = [this](const QString& text, QMessageBox::Icon icon) {
       questions_.push_back(text);
+      questionIcons_.push_back(icon);
       if (answers_.empty()) return false;
       const bool yes = answers_.front();
       answers_.pop_front();
@@ -62,6 +64,7 @@ class NotaluFixture {
     dir_ = std::make_unique<TempDir>();
     notifier_.notices.clear();
     questions_.clear();
+    questionIcons_.clear();
     answers_.clear();
   }
   void TearDownNotalu() { dir_.reset(); }

@@ -52,6 +52,13 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
+std::string ReadWindowsFile(const std::string& path) {
+  std::string text = Cp932ToUtf8(ReadFile(path)), lf;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) lf += text[i];
+  return lf;
+}
+
 void WriteBytes(const std::string& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

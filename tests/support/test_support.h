@@ -121,6 +121,8 @@ class TempDir {
 TDateTime At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0);
 
 std::string ReadFile(const std::string& path);
+// Reads a file of CP932 bytes with CRLF line ends, as Windows writes it, as UTF-8 with LF.
+std::string ReadWindowsFile(const std::string& path);
 // Writes UTF-8 text to the file as CP932 bytes with CRLF line ends, as Windows would.
 void WriteWindowsFile(const std::string& path, std::string_view utf8);
 void WriteBytes(const std::string& path, std::string_view bytes);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
 #include <QImage>
 #include <set>
 
@@ -151,6 +152,42 @@ TEST(EffectTextOutAA, DrawsSmoothTextAndNothingInModeSeven) {
   for (int y = 0; y < 30; ++y)
     for (int x = 0; x < 8; ++x) red |= (narrow.ScanLine(y)[x] & 0xFF0000u) > (narrow.ScanLine(y)[x] & 0xFFu) << 16;
   EXPECT_TRUE(red);
+}
+
+// Bold Japanese Gothic texts come from a font with a real bold weight, at the size and in the
+// place the regular Gothic gives them, so the faces' layout stays as it was.
+TEST(TFont, BoldGothicHasItsOwnFontInTheRegularsPlace) {
+  struct Case {
+    const char* name;
+    bool bold;
+    const char* family;
+  } cases[] = {{"ＭＳ Ｐゴシック", true, "Noto Sans CJK JP"}, {"MS UI Gothic", true, "Noto Sans CJK JP"},
+               {"ＭＳ ゴシック", true, "Noto Sans Mono CJK JP"}, {"ＭＳ Ｐゴシック", false, "IPAPGothic"},
+               {"Tahoma", true, "Liberation Sans"}};
+  for (const Case& c : cases) {
+    const TFont font{.Name = QString::fromUtf8(c.name), .Height = 12, .Bold = c.bold};
+    EXPECT_EQ(QFontInfo(font.ToQFont()).family(), QString::fromUtf8(c.family)) << c.name << " " << c.bold;
+  }
+  // The ink of 冥 lies in the same rows, bold or not.
+  auto inkRows = [](bool bold) {
+    const TFont font{.Name = QStringLiteral("ＭＳ Ｐゴシック"), .Height = 12, .Bold = bold, .NoAntialias = true};
+    QImage canvas(40, 30, QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    EffectTextOut(kEffectPlain, 2, 2, QStringLiteral("冥"), font, 0, canvas);
+    int top = -1, bottom = -1;
+    for (int y = 0; y < canvas.height(); ++y)
+      for (int x = 0; x < canvas.width(); ++x)
+        if (canvas.pixel(x, y) != QColor(Qt::white).rgb()) {
+          if (top < 0) top = y;
+          bottom = y;
+        }
+    return std::pair{top, bottom};
+  };
+  const auto [regularTop, regularBottom] = inkRows(false);
+  const auto [boldTop, boldBottom] = inkRows(true);
+  EXPECT_NEAR(boldTop, regularTop, 1);
+  EXPECT_NEAR(boldBottom, regularBottom, 1);
+  EXPECT_EQ(TextHeight(TFont{.Name = QStringLiteral("MS UI Gothic"), .Height = 13, .Bold = true}, {}), 13);
 }
 
 }  // namespace

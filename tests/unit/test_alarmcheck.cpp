@@ -386,6 +386,38 @@ TEST_F(ChaosTest, LongPreNoticesComeBeforeEverySlot) {
             (Calls{"event 12", "chaos popup bChaosAlarmDialogBG1p まもなく\r\nゲート開放です"}));
 }
 
+// A pre-notice belongs to the boundary ahead whatever the phase of the previous pass: heard
+// once per slot, at the boundary less its offset, also inside the battle of the slot before.
+TEST_F(ChaosTest, EveryPreNoticeIsHeardOncePerSlot) {
+  const struct {
+    int32_t k, choice;
+    std::vector<TDateTime> heard;
+  } cases[] = {
+      {1, 5, {Saturday(17, 10), Saturday(19, 10), Saturday(21, 10)}},
+      {1, 4, {Saturday(17, 30), Saturday(19, 30), Saturday(21, 30)}},
+      {2, 5, {Saturday(17, 20), Saturday(19, 20), Saturday(21, 20)}},
+      {3, 5, {Saturday(17, 30), Saturday(19, 30), Saturday(21, 30)}},
+      {3, 1, {Saturday(17, 59), Saturday(19, 59), Saturday(21, 59)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("pre-notice " + std::to_string(c.k) + ", choice " + std::to_string(c.choice));
+    settings.ChaosAlarmPre1 = c.k == 1 ? c.choice : 0;
+    settings.ChaosAlarmPre2 = c.k == 2 ? c.choice : 0;
+    settings.ChaosAlarmPre3 = c.k == 3 ? c.choice : 0;
+    StartAt(Saturday(16, 50));
+    const std::string event = "event " + std::to_string(11 + c.k);
+    std::vector<TDateTime> heard;
+    while (ToMs(clock.Now()) < ToMs(Saturday(22, 30))) {
+      clock.AdvanceMs(1000);
+      check->CheckChaosAlarms();
+      for (const std::string& call : out.Take())
+        if (call == event) heard.push_back(clock.Now());
+    }
+    ASSERT_EQ(heard.size(), c.heard.size());
+    for (size_t i = 0; i < heard.size(); ++i) EXPECT_EQ(ToMs(heard[i]), ToMs(c.heard[i])) << i;
+  }
+}
+
 TEST_F(ChaosTest, APreNoticeChoiceAbove5SoundsWithTheAlarm) {
   settings.ChaosAlarmPre1 = 9;
   StartAt(Saturday(17, 39, 50));

@@ -57,14 +57,18 @@ TEST_F(DebugLogFile, AppendsOneLinePerCallAfterWhatIsThere) {
   log.Append("起動しています...\r");
   log.AppendDebug("x\ry\r");
   log.AppendRaw("-----");
-  EXPECT_EQ(ReadFile(path),
+  log.Append("〜 \xF0\x9F\x98\x80");  // a wave dash as Windows has it; an emoji CP932 has not
+  // CP932 with CRLF, as Windows writes it.
+  EXPECT_TRUE(ReadFile(path).ends_with("2026/03/05 : x\ry\r\r\n-----\r\n2026/03/05 \x81\x60 ?\r\n")) << ReadFile(path);
+  EXPECT_EQ(test::ReadWindowsFile(path),
             "earlier\n"
             "2026/03/04 9:05:03 \003clRed\n"
             "2026/03/04 9:05:03 text \n"
             "2026/03/04 9:05:03 a b  \n"
             "2026/03/05 起動しています... \n"
             "2026/03/05 : x\ry\r\n"
-            "-----\n");
+            "-----\n"
+            "2026/03/05 ～ ?\n");
 }
 
 TEST_F(DebugLogFile, PathThatCannotBeOpenedIsSkipped) {

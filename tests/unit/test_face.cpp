@@ -233,6 +233,25 @@ TEST_F(FaceTest, TroubledServersShowTheirTimeInRed) {
   }
 }
 
+TEST_F(FaceTest, TheDigitalColonStaysPutWhateverTheHour) {
+  settings.Skeleton = true;  // one background for every hour
+  settings.FServer = 0;
+  auto render = [&](int hour) {
+    SetGameTime(0, 1, hour, 40);
+    face->ResetFaceCache();
+    EXPECT_TRUE(face->RefreshFace());
+    return face->BackBuffer.Image().copy(0, 0, 80, 40);
+  };
+  const TFont segments{.Name = QStringLiteral("7barSPBd"), .Height = 24};
+  const int colon = 17 + TextWidth(segments, QStringLiteral("88"));
+  const QImage twoDigits = render(13);
+  for (int hour : {0, 2, 7, 9, 10, 23}) {
+    const auto [lo, hi] = DiffColumns(render(hour), twoDigits);
+    EXPECT_GE(lo, 17) << hour;
+    EXPECT_LT(hi, colon) << "hour " << hour << ": the colon and the minutes moved";
+  }
+}
+
 TEST_F(FaceTest, BellsMarkTheServersWithActiveAlarms) {
   auto render = [&] {
     face->ResetFaceCache();

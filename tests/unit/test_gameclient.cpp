@@ -58,6 +58,33 @@ TEST_F(GameClient, FindsTheClient) {
   EXPECT_EQ(launch.workingFolder, prefix.path() + "/drive_c/PELLUCID/Orvane/");
 }
 
+// A client folder chosen in another prefix is started there; its folders are found whatever
+// the letter case of their names.
+TEST_F(GameClient, StartsInThePrefixThatHoldsItAndFindsItsFoldersInAnyCase) {
+  test::TempDir other;
+  const std::string cpath = other.path() + "/drive_c/Games/Orvane/";
+  fs::create_directories(cpath + "UserData");
+  fs::create_directories(cpath + "ScreenShot");
+  WriteBytes(cpath + "Orvane.exe", "MZ");
+  WriteBytes(cpath + "UserData/Game.ini", "[server]\r\nselect=1\r\n");
+  const struct {
+    std::string cpath, prefix;
+  } prefixes[] = {{"C:\\PELLUCID\\Orvane\\", prefix.path()},
+                  {cpath, other.path()},
+                  {"/opt/Orvane/", prefix.path()}};
+  for (const auto& p : prefixes) EXPECT_EQ(ClientWinePrefix(p.cpath, prefix.path()), p.prefix) << p.cpath;
+  const ClientLaunch launch = ClientLaunchCommand(cpath, prefix.path());
+  EXPECT_EQ(launch.winePrefix, other.path());
+  EXPECT_EQ(launch.arguments, std::vector<std::string>{cpath + "Orvane.exe"});
+
+  const struct {
+    const char* relative;
+    const char* found;
+  } files[] = {{"userdata\\", "UserData"}, {"screenshot\\", "ScreenShot"}, {"userdata\\game.ini", "UserData/Game.ini"},
+               {"Orvane.exe", "Orvane.exe"}};
+  for (const auto& f : files) EXPECT_EQ(ClientFile(cpath, f.relative, prefix.path()), cpath + f.found) << f.relative;
+}
+
 TEST_F(GameClient, FollowsTheSelectedServerEveryThreeSeconds) {
   test::TempDir folder;
   test::WriteWindowsFile(folder.File("httpctrl.cfg"),

@@ -49,6 +49,15 @@ TEST(OptionValues, CopiedOutAndBack) {
   EXPECT_EQ(a.CurrentSkinName, "夜空");
 
   EXPECT_EQ(FolderOfPath("Orvane.exe"), "");
+  // The game path's browse dialog opens where the path lies in the Wine prefix.
+  const struct {
+    const char* program;
+    const char* folder;
+  } browse[] = {{"C:\\PELLUCID\\Orvane\\Orvane.exe", "/wine/drive_c/PELLUCID/Orvane/"},
+                {"d:\\Games\\Orvane.exe", "/wine/dosdevices/d:/Games/"},
+                {"/srv/games/drive_c/Orvane/Orvane.exe", "/srv/games/drive_c/Orvane/"},
+                {"", "/wine/drive_c/"}};
+  for (const auto& b : browse) EXPECT_EQ(ClientBrowseFolder(b.program, "/wine"), b.folder) << b.program;
   EXPECT_EQ(SkinIndex({"a", "b"}, "b"), 1);
   EXPECT_EQ(SkinIndex({"a", "b"}, "gone"), 0);
 }

@@ -98,6 +98,15 @@ TEST_F(SkinFolder, OnlyCompleteSkinsAreListedInFileNameOrder) {
   }
 }
 
+TEST_F(SkinFolder, PicturesNamedInOtherLetterCaseAreFound) {
+  Skin("windows.skn", "[INFO]\nname=Windows\n[IMAGE]\nbg0=A.BMP\nbg1=b.Bmp\nbg2=SUB\\C.bmp\nana=a.bmp\npnl=P.JPG\n");
+  const TSkinCtrl skins(dir.path());
+  ASSERT_EQ(skins.Count(), 1) << "the only skin, so the clock starts";
+  EXPECT_EQ(skins.Bg0Path(0), dir.File("skins/a.bmp"));
+  EXPECT_EQ(skins.Bg2Path(0), dir.File("skins/sub/c.bmp"));
+  EXPECT_EQ(skins.PnlPath(0), dir.File("skins/p.jpg"));
+}
+
 TEST_F(SkinFolder, IndexOfNameTakesTheLastExactMatch) {
   Skin("a.skn", "[INFO]\nname=Same\n" + Images());
   Skin("b.skn", "[INFO]\nname=Other\n" + Images());

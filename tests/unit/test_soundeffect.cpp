@@ -212,6 +212,57 @@ TEST_F(SoundEvents, WithoutAnOutputDeviceNothingPlaysButTheSetsAreListed) {
   EXPECT_FALSE(PlaySoundFile(prog + "/user.wav")) << "played after the engine was closed";
 }
 
+TEST_F(SoundEvents, RelativeNamesAreFoundInTheProgramFolderForEveryCaller) {
+  // A working directory with a file of the same name must not be what plays.
+  test::TempDir work;
+  test::WriteBytes(work.File("無音.wav"), "RIFF");
+  const fs::path before = fs::current_path();
+  fs::current_path(work.path());
+  infos.SEffect = true;
+  const struct {
+    const char* value;  // as kronwel.ini, the sound dialog or an .orvcu file from Windows holds it
+    const char* played;
+  } cases[] = {{"無音.wav", "無音.wav"}, {".\\USER.WAV", "user.wav"}, {"set1\\Alarm.wav", "set1/alarm.wav"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    infos.UcAlarm = c.value;
+    calls->calls.clear();
+    PlaySoundEvent(3, 1);  // the second set has no alarm: only the user file can sound
+    EXPECT_EQ(Last(), c.played) << "the user's event sound";
+    RehearseSoundEvent(3, c.value, 0);
+    EXPECT_EQ(Last(), c.played) << "the sound dialog's rehearsal";
+    EXPECT_TRUE(PlaySoundFile(c.value)) << "the sound dialog's play button";
+    EXPECT_EQ(Last(), c.played);
+  }
+  fs::current_path(before);
+  infos.UcAlarm.clear();
+}
+
+TEST_F(SoundEvents, TheBeepPlaysThroughTheEngineAndTheBellOnlyWithoutADevice) {
+  int bells = 0;
+  auto init = [&](bool device) {
+    calls->device = device;
+    ASSERT_EQ(InitSoundEngine({.programFolder = prog, .settings = &infos, .notifier = &notifier,
+                               .output = std::make_unique<test::RecordingSoundOutput>(calls),
+                               .bell = [&bells] { ++bells; }}),
+              device);
+    calls->calls.clear();
+  };
+  infos.SEffect = false;  // the beep stands in for the system's, which no switch silences
+  init(true);
+  PlayBeep();
+  EXPECT_EQ(bells, 1) << "no beep file yet";
+  fs::create_directories(prog + "/sound");
+  test::WriteBytes(prog + "/" + kBeepFile, "RIFF");
+  PlayBeep();
+  EXPECT_EQ(Last(), kBeepFile);
+  EXPECT_EQ(bells, 1);
+  init(false);
+  PlayBeep();
+  EXPECT_TRUE(calls->Played().empty());
+  EXPECT_EQ(bells, 2);
+}
+
 TEST_F(SoundEvents, ListingLeavesTheListWithoutSets) {
   const struct {
     const char* name;

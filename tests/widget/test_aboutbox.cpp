@@ -62,6 +62,16 @@ class TestAboutBox : public QObject {
     TAboutBox none(nullptr, env({}), {}, {});
     QCOMPARE(none.UpgradeInformation1->text(), QStringLiteral("ｱｯﾌﾟｸﾞﾚｰﾄﾞ情報が取得できませんでした"));
     QVERIFY(!none.OpenHPBtn->isVisibleTo(&none));
+
+    // Only the first status line changes colour.
+    const auto colours = [](const TAboutBox& b) {
+      return std::pair{b.UpgradeInformation1->palette().color(QPalette::WindowText),
+                       b.UpgradeInformation2->palette().color(QPalette::WindowText)};
+    };
+    QCOMPARE(colours(box), std::pair(QColor(Qt::red), QColor(Qt::red)));
+    TAboutBox debug(nullptr, env({2, 1, 39, 900, 2008, 6, 19, ""}), {}, {});
+    QCOMPARE(debug.UpgradeInformation1->text(), QStringLiteral("デバッグバージョン"));
+    QCOMPARE(colours(debug), std::pair(QColor(Qt::blue), QColor(Qt::red)));
   }
 };
 

@@ -240,6 +240,31 @@ class TestAlarmDlg : public QObject, test::AlarmEditorFixture {
     QCOMPARE(at(handle, 0, h - 2), QColor(128, 128, 128));
   }
 
+  void rowTextsNeverRunIntoEachOther() {
+    const TFont font = TFont::FromPoints(QStringLiteral("ＭＳ Ｐゴシック"), 9, 0, true);
+    const struct {
+      AlarmRowTexts texts;
+      std::vector<int> nominal;  // where the row lays each text out
+    } cases[] = {
+        {{.weekday = "毎日", .time = "00:06", .server = "Dawn", .popup = "Popup", .repeat = "REP", .preCall = "予30分"},
+         {16, 46, 78, 128, 168, 194}},
+        {{.weekday = "風", .time = "23:59", .server = "ポーラリス・ノース", .preCall = "予5分"}, {16, 46, 78, 194}},
+        {{.weekday = "天", .time = "12:00", .repeat = "REP"}, {16, 46, 168}},
+    };
+    for (const auto& c : cases) {
+      const std::vector<PlacedText> placed = AlarmRowDetails(c.texts, font);
+      QCOMPARE(placed.size(), c.nominal.size());
+      for (size_t i = 0; i < placed.size(); ++i) {
+        QVERIFY(placed[i].x >= c.nominal[i]);
+        if (i > 0) {
+          const PlacedText& before = placed[i - 1];
+          QVERIFY2(placed[i].x >= before.x + TextWidth(font, before.text), qPrintable(before.text + " runs into " + placed[i].text));
+          QVERIFY(placed[i].x == c.nominal[i] || placed[i].x <= before.x + TextWidth(font, before.text) + 4);
+        }
+      }
+    }
+  }
+
   void switchesEnableTheirLists() {
     TAppInfos infos;
     infos.ChaosAlarmEnabled = true;

@@ -3,6 +3,7 @@
 #include "clock/window/f_hksetupdlg.h"
 
 #include <QKeySequenceEdit>
+#include <QLabel>
 #include <QPushButton>
 #include <QtTest>
 
@@ -74,6 +75,15 @@ class TestHKSetupDlg : public QObject {
       QCOMPARE(dialog.size(), QSize(400, 200));
       dialog.SetShortcuts({HotkeyToShortcut({76, 3}), {}, {}, {}, {}, HotkeyToShortcut({0x70, 4})});
       QCOMPARE(dialog.HotKey[0]->objectName(), QStringLiteral("HotKey1"));
+      // Every label keeps to the room left of its field, whatever the desktop's fonts.
+      dialog.show();
+      for (int i = 0; i < kHotkeyCount; ++i) {
+        const auto* label = dialog.findChild<QLabel*>(QStringLiteral("Label%1").arg(i + 1));
+        QVERIFY(label);
+        QVERIFY2(label->x() + label->sizeHint().width() < dialog.HotKey[i]->x(), qPrintable(label->text()));
+        QCOMPARE(dialog.HotKey[i]->x(), 176);
+      }
+      test::Shot(dialog, "hksetup");
       QCOMPARE(dialog.HotKey[0]->keySequence(), QKeySequence(QStringLiteral("Ctrl+Alt+L")));
       dialog.HotKey[2]->setKeySequence(QKeySequence(QStringLiteral("Ctrl+K, Ctrl+M")));
       QCOMPARE(dialog.Shortcuts()[2], QKeySequence(QStringLiteral("Ctrl+K")));  // one combination only

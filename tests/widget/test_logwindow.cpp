@@ -84,10 +84,10 @@ class TestLogWindow : public QObject {
   void logsCreationAndDestruction() {
     test::WriteBytes(path_, "");
     auto form = std::make_unique<TLogForm>(clock_, path_);
-    QCOMPARE(test::ReadFile(path_), std::string("-----\nLogging Start at 2026/03/04 9:05:03\n"));
+    QCOMPARE(test::ReadWindowsFile(path_), std::string("-----\nLogging Start at 2026/03/04 9:05:03\n"));
     clock_.Set(test::At(2026, 3, 5));
     form.reset();
-    QCOMPARE(test::ReadFile(path_), std::string("-----\nLogging Start at 2026/03/04 9:05:03\n"
+    QCOMPARE(test::ReadWindowsFile(path_), std::string("-----\nLogging Start at 2026/03/04 9:05:03\n"
                                                 "Logging Stop at 2026/03/05\n"));
   }
 
@@ -126,7 +126,7 @@ class TestLogWindow : public QObject {
     form->WriteLog(":Done\r");
     QCOMPARE(form->Canvas(), before);
     QCOMPARE(form->Cursor(), cursor);
-    QVERIFY(test::ReadFile(path_).ends_with("2026/03/04 9:05:03 :Done \n"));
+    QVERIFY(test::ReadWindowsFile(path_).ends_with("2026/03/04 9:05:03 :Done \n"));
     form->WriteLog("");
     QCOMPARE(form->Canvas().pixelColor(W / 2, 0), QColor(Qt::black));
   }
@@ -160,7 +160,7 @@ class TestLogWindow : public QObject {
 
     std::string expected = "2026/03/04 9:05:03 " + text.toStdString() + "\n";
     std::replace(expected.begin(), expected.end(), '\r', ' ');
-    QVERIFY(test::ReadFile(path_).ends_with("2026/03/04 9:05:03 \003clRed\n" + expected));
+    QVERIFY(test::ReadWindowsFile(path_).ends_with("2026/03/04 9:05:03 \003clRed\n" + expected));
   }
 
   void backspaceStopsAtTheLeftMargin() {

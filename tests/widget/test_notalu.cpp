@@ -211,6 +211,7 @@ class TestNotalu : public QObject, test::NotaluFixture {
 
     form->mDropMemoClick();  // answered No
     QCOMPARE(questions_, std::vector<QString>{question});
+    QCOMPARE(questionIcons_, std::vector<QMessageBox::Icon>{QMessageBox::Warning});
     QCOMPARE(form->Memos.size(), size_t(count));
     QCOMPARE(form->SelectedRow(), row);
 

@@ -50,6 +50,10 @@ class TestRealToOrvDlg : public QObject {
         {[&] { r.TimePicker->setTime(QTime(9, 35)); }, At(2026, 12, 12, 9, 35), true},  // 10 h 4 min 40 s
         {[&] { r.TimePicker->setTime(QTime(9, 36)); }, At(2026, 12, 12, 9, 36), false},
         {[&] { r.SpeedSelect->setCurrentIndex(2); }, At(2026, 12, 11, 23, 35), true},
+        // "直接指定する" takes the current minute, as the dialog opens, and never greys OK out.
+        {[&] { r.SpeedSelect->setCurrentIndex(0); }, At(2026, 12, 11, 23, 30), true},
+        {[&] { r.TimePicker->setTime(QTime(23, 0)); }, At(2026, 12, 11, 23, 0), false},
+        {[&] { r.SpeedSelect->setCurrentIndex(1); }, At(2026, 12, 11, 23, 33), true},
     };
     for (size_t i = 0; i < std::size(steps); ++i) {
       steps[i].act();

@@ -313,6 +313,9 @@ class TestSoundDlg : public QObject {
     QCOMPARE(Field(*d, 14)->text(), QStringLiteral("無音.wav"));
     Child(*d, "Button1")->click();
     QCOMPARE(requests_.back().folder, QStringLiteral("/chosen"));
+    Field(*d, 0)->setText(QStringLiteral("SET1\\sync.wav"));  // relative, as from Windows
+    Child(*d, "Button1")->click();
+    QCOMPARE(requests_.back().folder, Q(prog_ + "/set1"));
   }
 
   void listenPlaysTheFieldAndRehearsalTheDialogsSet() {

@@ -59,6 +59,7 @@ class TestTextFindDlg : public QObject, test::NotaluFixture {
     answers_ = {true};
     form->FindNext();
     QCOMPARE(questions_.front(), QString("見つかりませんでした。もう一度先頭から検索しますか？"));
+    QCOMPARE(questionIcons_.front(), QMessageBox::Question);  // a confirmation, not a warning
     if (!starts.isEmpty()) {
       QCOMPARE(questions_.size(), size_t(1));
       QCOMPARE(form->NotaluEdit->textCursor().selectionStart(), starts.front());

@@ -3,11 +3,13 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QSpinBox>
+#include <QLineEdit>
+#include <QToolButton>
 #include <QtTest>
 
 #include "clock/engine/u_orvtime.h"
 #include "clock/tools/f_timeadjustdlg.h"
+#include "clock/widgets/u_updown.h"
 #include "common/clock.h"
 #include "tests/support/test_support.h"
 #include "tests/support/widget_support.h"
@@ -47,9 +49,10 @@ class TestTimeAdjustDlg : public QObject {
                       .pcNow = [this] { return clock_.Now(); }},
         lastUpdate_, QPixmap(QStringLiteral(KRONWEL_DATA "/skins/standard/panel.jpg")));
   }
-  static void Press(QSpinBox* box, Qt::Key key) {
-    box->setFocus();
-    QTest::keyClick(box, key);
+  // An arrow key in the up-down's edit.
+  static void Press(QLineEdit* edit, Qt::Key key) {
+    edit->setFocus();
+    QTest::keyClick(edit, key);
   }
 
  private slots:
@@ -93,22 +96,34 @@ class TestTimeAdjustDlg : public QObject {
     auto d = Dialog();
     d->SelectServer(0);  // 天の日 0:00
     d->show();
-    Press(d->tAdjustMMin, Qt::Key_Down);
+    Press(d->Edit5, Qt::Key_Down);
     QCOMPARE(d->Fields(), (TAdjustFields{6, 23, 59}));  // from the first weekday to the last
     QCOMPARE(d->tAdjustMWeek->currentIndex(), 6);
     QCOMPARE(d->tAdjustMMin->value(), 59);
     QVERIFY(d->OKBtn->isEnabled());
     QVERIFY(!d->RemoteUpdateBtn->isEnabled());
-    Press(d->tAdjustMMin, Qt::Key_Up);
+    Press(d->Edit5, Qt::Key_Up);
     QCOMPARE(d->Fields(), (TAdjustFields{0, 0, 0}));
     QVERIFY(!d->OKBtn->isEnabled());
-    Press(d->tAdjustMHour, Qt::Key_Down);
+    Press(d->Edit4, Qt::Key_Down);
     QCOMPARE(d->Fields(), (TAdjustFields{6, 23, 0}));
-    Press(d->tAdjustMHour, Qt::Key_Up);
+    Press(d->Edit4, Qt::Key_Up);
     QCOMPARE(d->Fields(), (TAdjustFields{0, 0, 0}));
     d->SetFields({2, 5, 0});
-    Press(d->tAdjustMMin, Qt::Key_Down);
+    Press(d->Edit5, Qt::Key_Down);
     QCOMPARE(d->Fields(), (TAdjustFields{2, 4, 59}));
+    // The edits are read-only, each with a horizontal up-down: left steps down, right up.
+    QVERIFY(d->Edit4->isReadOnly() && d->Edit5->isReadOnly());
+    QCOMPARE(d->tAdjustMMin->Down->arrowType(), Qt::LeftArrow);
+    QVERIFY(d->tAdjustMMin->Down->geometry().right() < d->tAdjustMMin->Up->geometry().left());
+    QTest::mouseClick(d->tAdjustMMin->Up, Qt::LeftButton);
+    QCOMPARE(d->Fields(), (TAdjustFields{2, 5, 0}));
+    QCOMPARE(d->Edit5->text(), QStringLiteral("0"));
+    QTest::mouseClick(d->tAdjustMHour->Down, Qt::LeftButton);
+    QCOMPARE(d->Fields(), (TAdjustFields{2, 4, 0}));
+    QCOMPARE(d->Edit4->text(), QStringLiteral("4"));
+    QTest::keyClicks(d->Edit4, QStringLiteral("9"));
+    QCOMPARE(d->Edit4->text(), QStringLiteral("4"));
   }
 
   void applyThenSendThenAnyChangeAgain() {
@@ -144,7 +159,7 @@ class TestTimeAdjustDlg : public QObject {
 
     // Any change disables sending until the next apply; "戻す" takes the base again.
     d->SetFields({4, 12, 30});
-    Press(d->tAdjustMHour, Qt::Key_Up);
+    Press(d->Edit4, Qt::Key_Up);
     QVERIFY(!d->RemoteUpdateBtn->isEnabled());
     QVERIFY(d->OKBtn->isEnabled());
     QTest::mouseClick(d->Button1, Qt::LeftButton);

@@ -131,13 +131,23 @@ class TestTimeCalcForm : public QObject, test::ToolsFixture {
     QCOMPARE(f->RDDay->count(), 29);
     QCOMPARE(RealDate(*f), QStringLiteral("2028/02/29"));
     const QString leapDay = Cell(f->RDResult, 1, 1);
-    // Another year shortens February: the 28th, with its own game times.
+    // Another year leaves the day as chosen: 29 February 2027 does not exist, and the results
+    // stay those of the last date that did.
+    Choose(f->RDHour, QStringLiteral("13"));
+    const QString leapDayAt13 = Cell(f->RDResult, 1, 1);
+    QVERIFY(leapDayAt13 != leapDay);
     Choose(f->RDYear, QStringLiteral("2027"));
-    QCOMPARE(f->RDDay->count(), 28);
-    QCOMPARE(RealDate(*f), QStringLiteral("2027/02/28"));
-    QVERIFY(Cell(f->RDResult, 1, 1) != leapDay);
+    QCOMPARE(f->RDDay->count(), 29);
+    QCOMPARE(RealDate(*f), QStringLiteral("2027/02/29"));
+    QCOMPARE(Cell(f->RDResult, 1, 1), leapDayAt13);
+    Choose(f->RDHour, QStringLiteral("12"));
+    QCOMPARE(Cell(f->RDResult, 1, 1), leapDayAt13);
+    Choose(f->RDDay, QStringLiteral("28"));
     QCOMPARE(Cell(f->RDResult, 1, 1).toStdString(),
              GameTimeText(orv_->GameSecondsOfWeek(1, At(2027, 2, 28, 12, 0))));
+    Choose(f->RDMonth, QStringLiteral("03"));
+    Choose(f->RDMonth, QStringLiteral("02"));  // a month chosen counts the year's days
+    QCOMPARE(f->RDDay->count(), 28);
   }
 
   void converterTodayAndTomorrow() {
