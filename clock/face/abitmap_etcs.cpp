@@ -3,7 +3,10 @@
 #include "clock/face/u_facefonts.h"
 
 #include <QFontMetrics>
+#include <QGlyphRun>
+#include <QHash>
 #include <QPainter>
+#include <QTextLayout>
 #include <QRandomGenerator>
 #include <algorithm>
 #include <array>
@@ -108,6 +111,35 @@ int EmForLineHeight(const QString& name, bool bold, int height) {
   return std::max(1, static_cast<int>(std::lround(height * ratio)));
 }
 
+// A text shaped in a font: its glyph runs, and how far below the runs' origin its baseline
+// lies.
+struct ShapedText {
+  QList<QGlyphRun> runs;
+  qreal ascent = 0;
+};
+
+// What is made for a text in a font, kept: the faces draw and centre the same few texts (names,
+// weekdays, numbers) again at every change, and shaping a text is the costly part of drawing it.
+template <class T, class Make>
+T CachedFor(QHash<QString, T>& cache, const QFont& font, const QString& text, Make make) {
+  constexpr qsizetype kMostTexts = 512;  // a day of changing texts stays well below
+  const QString key = font.key() + QChar(0x1F) + text;
+  if (const auto it = cache.constFind(key); it != cache.cend()) return *it;
+  if (cache.size() >= kMostTexts) cache.clear();
+  return *cache.insert(key, make());
+}
+
+ShapedText Shaped(const QFont& font, const QString& text) {
+  static QHash<QString, ShapedText> cache;
+  return CachedFor(cache, font, text, [&] {
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    return ShapedText{layout.glyphRuns(), line.isValid() ? line.ascent() : 0};
+  });
+}
+
 }  // namespace
 
 int TFont::PointSize() const {
@@ -138,7 +170,9 @@ QFontMetrics TFont::LineMetrics() const {
 }
 
 int TextWidth(const TFont& font, const QString& text) {
-  return QFontMetrics(font.ToQFont()).horizontalAdvance(text);
+  static QHash<QString, int> cache;
+  const QFont f = font.ToQFont();
+  return CachedFor(cache, f, text, [&] { return QFontMetrics(f).horizontalAdvance(text); });
 }
 
 int TextHeight(const TFont& font, const QString&) { return font.LineMetrics().height(); }
@@ -156,13 +190,12 @@ void EffectTextOut(uint32_t mode, int x, int y, const QString& text, const TFont
                    QImage& canvas) {
   if (text.isEmpty() || mode > kEffectDoubleStrike || canvas.isNull()) return;
   QPainter p(&canvas);
-  const QFont f = font.ToQFont();
-  p.setFont(f);
+  const ShapedText shaped = Shaped(font.ToQFont(), text);
   const int baseline = y + font.LineMetrics().ascent();
   const QColor main = ToQColor(font.Color), effect = ToQColor(effectColor);
   RunPasses(mode, font, [&](int dx, int dy, bool useEffect) {
     p.setPen(useEffect ? effect : main);
-    p.drawText(x + dx, baseline + dy, text);
+    for (const QGlyphRun& run : shaped.runs) p.drawGlyphRun(QPointF(x + dx, baseline + dy - shaped.ascent), run);
   }, false);
 }
 

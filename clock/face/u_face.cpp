@@ -170,15 +170,20 @@ bool TFace::RefreshFace(TDateTime now) {
   const int step = vertical ? ch : cw;
   auto x = [&](int d) { return vertical ? 0 : d; };
   auto y = [&](int d) { return vertical ? d : 0; };
+  DrawnRect = QRect();
   bool drawn = false;
   int d = 0;
+  const auto drew = [&](int left, int top) {
+    DrawnRect |= QRect(left, top, cw, ch);
+    drawn = true;
+  };
   if (single) {
     const int32_t server = fs == kClientServer ? SelectedGameServer() : fs;
     const int32_t m = orv_.GameSecondsOfWeek(server, now) / 60;
     if (m != FaceMinuteCache[1]) {
       DrawFaceCell(server, 0, 0, now);
       FaceMinuteCache[1] = m;
-      drawn = true;
+      drew(0, 0);
     }
     d = step;
   } else {
@@ -187,7 +192,7 @@ bool TFace::RefreshFace(TDateTime now) {
       if (m != FaceMinuteCache[static_cast<size_t>(i) + 1]) {
         DrawFaceCell(i, x(d), y(d), now);
         FaceMinuteCache[static_cast<size_t>(i) + 1] = m;
-        drawn = true;
+        drew(x(d), y(d));
       }
       d += step;
     }
@@ -196,7 +201,7 @@ bool TFace::RefreshFace(TDateTime now) {
     if (const CellKey key = RealCellKey(x(d), y(d), now); key != realKey_) {
       DrawFaceCell(kRealClockCell, x(d), y(d), now);
       realKey_ = key;
-      drawn = true;
+      drew(x(d), y(d));
     }
     d += step;
   }
@@ -204,7 +209,7 @@ bool TFace::RefreshFace(TDateTime now) {
     if (const CellKey key = ChaosCellKey(x(d), y(d), now); key != chaosKey_) {
       DrawFaceCell(kChaosCell, x(d), y(d), now);
       chaosKey_ = key;
-      drawn = true;
+      drew(x(d), y(d));
     }
   }
   return drawn;

@@ -4,6 +4,7 @@
 // the real second changes.
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -85,6 +86,8 @@ class TFace {
   int CentreIn(const QString& text, int width) const;
 
   int64_t CellDraws = 0;  // cells drawn since creation
+  // The part of the back buffer the last refresh drew: the window repaints only that.
+  QRect DrawnRect;
 
  private:
   int32_t MaintenanceState() const;

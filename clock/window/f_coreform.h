@@ -201,7 +201,8 @@ class TCoreForm : public QWidget, private TickDuties {
   void ExplainOpacity();
   void ConnectMenu();
   // Shows the face's back buffer: the window takes its size, key-coloured pixels see-through.
-  void ShowBackBuffer(bool sizeMayChange);
+  // Only the changed part is repainted while the size stays; an empty rectangle repaints all.
+  void ShowBackBuffer(const QRect& changed);
   // Hides or shows the window by the mouse, Shift and the game; true when it changed.
   bool UpdateAutoHide();
   // Moves FLeft/FTop and the window inside its monitor.

@@ -23,7 +23,7 @@ void TCoreForm::RefreshFace() {
   if (!face_) return;
   const bool drawn = face_->RefreshFace();
   const bool visibilityChanged = UpdateAutoHide();
-  if (drawn || visibilityChanged) ShowBackBuffer(true);
+  if (drawn || visibilityChanged) ShowBackBuffer(visibilityChanged ? QRect() : face_->DrawnRect);
 }
 
 // Registers the tray icon anew once the desktop has settled after a resume, then applies the

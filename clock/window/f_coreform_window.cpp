@@ -45,10 +45,11 @@ void TCoreForm::paintEvent(QPaintEvent* event) {
   if (!buffer.isNull()) p.drawImage(event->rect().topLeft(), buffer, event->rect());
 }
 
-void TCoreForm::ShowBackBuffer(bool sizeMayChange) {
+void TCoreForm::ShowBackBuffer(const QRect& changed) {
   const QImage& buffer = face_->BackBuffer.Image();
   const QSize size(std::max(buffer.width(), 1), std::max(buffer.height(), 1));
-  if (sizeMayChange && size != this->size()) {
+  const bool resized = size != this->size();
+  if (resized) {
     setGeometry(x(), y(), size.width(), size.height());
     KeepOnMonitor();
     AppInfos.FLeft = x();
@@ -68,7 +69,10 @@ void TCoreForm::ShowBackBuffer(bool sizeMayChange) {
     mask_ = mask;
     setMask(QBitmap::fromImage(mask_));
   }
-  update();
+  if (resized || changed.isEmpty())
+    update();
+  else
+    update(changed);
 }
 
 void TCoreForm::ConnectMenu() {

@@ -124,9 +124,12 @@ TEST_F(FaceTest, ACellIsDrawnOnlyWhenItsPictureChanged) {
   clock.AdvanceMs(900);  // the countdown's minute; game minutes last 3.6 s, the real one 60 s
   EXPECT_TRUE(face->RefreshFace());
   EXPECT_EQ(face->CellDraws, 6);
+  const int w = face->CellWidth(), h = face->CellHeight();
+  EXPECT_EQ(face->DrawnRect, QRect(4 * w, 0, w, h)) << "the window repaints the chaos cell alone";
   clock.AdvanceMs(3000);  // every server's game minute
   EXPECT_TRUE(face->RefreshFace());
   EXPECT_EQ(face->CellDraws, 9);
+  EXPECT_EQ(face->DrawnRect, QRect(0, 0, 3 * w, h));
   clock.AdvanceMs(1000);  // a new real second changes nothing on screen
   EXPECT_FALSE(face->RefreshFace());
   // 20:01:00: the real clock's minute and the servers' game minutes; the countdown, a whole
