@@ -407,6 +407,38 @@ TEST_F(KronwelApp, TheUpdateBalloonLeadsToTheDownloadPage) {
   EXPECT_EQ(clock->WaitExit(15s), 0);
 }
 
+// With a notification server on the session bus the update notice is a notification, and a
+// click on it (its default action) offers the download page as the balloon's click does.
+TEST_F(KronwelApp, TheUpdateNoticeAsANotification) {
+  test::NotificationPeer notifications;
+  ASSERT_TRUE(notifications.ok()) << "no notification server";
+  server::test::OrvclockdProcess demo({"demo", "--dir", dir.File("demo"), "--port", "0"});
+  ASSERT_GT(demo.port(), 0) << demo.firstLine();
+  ASSERT_EQ(server::test::RunOrvclockd({"--db", dir.File("demo/orvclockd.db"), "publish-version", "9.0.0.0",
+                                         "2026/12/10", "http://127.0.0.1/kronwel/"}),
+            0);
+  home = dir.File("demo/kronwel");
+  setenv("KRONWEL_HOME", home.c_str(), 1);
+  auto clock = Start();
+  uint32_t id = 0;
+  ASSERT_TRUE(WaitFor([&] {
+    for (const auto& call : notifications.Notifies())
+      if (call.arguments.find("string \"更新センサー\"") != std::string::npos) id = call.id;
+    return id != 0;
+  }, 30s)) << notifications.Monitor();
+  EXPECT_NE(notifications.Monitor().find("string \"" KRONWEL_APP_ID "\""), std::string::npos);
+  notifications.InvokeAction(id, "default");
+  std::string box;
+  ASSERT_TRUE(WaitFor([&] {
+    for (const std::string& w : test::VisibleWindowsOfClass("kronwel"))
+      if (test::WindowType(w) == "DIALOG") box = w;
+    return !box.empty();
+  }, 20s)) << "no question after the click";
+  test::PressKeysIn(box, "Escape");
+  EXPECT_TRUE(SendCommand(QStringLiteral("Kronwel"), QStringLiteral("close")));
+  EXPECT_EQ(clock->WaitExit(15s), 0);
+}
+
 TEST_F(KronwelApp, WaitsWhileKronwelWaitExists) {
   Endpoint wait;
   ASSERT_TRUE(wait.Listen(QStringLiteral("KronwelWait")));  // an installer at work
