@@ -69,6 +69,15 @@ TEST_F(KronwelApp, SecondStartEndsAndRaisesTheFirst) {
   EXPECT_EQ(first->WaitExit(300ms), -1) << "the first instance ended";
   EXPECT_TRUE(Running());
   EXPECT_TRUE(WaitFor([] { return test::ActiveWindowName() == "Kronwel"; }, 5s)) << test::ActiveWindowName();
+  // The desktop finds the clock's desktop entry (its icon, its name) by the window's class.
+  const std::vector<std::string> windows = test::VisibleWindowsOfClass("kronwel");
+  ASSERT_FALSE(windows.empty());
+  const std::string entry = test::ReadFile(DESKTOP_ENTRY);
+  const size_t at = entry.find("\nStartupWMClass=");
+  ASSERT_NE(at, std::string::npos);
+  const std::string windowClass = entry.substr(at + 16, entry.find('\n', at + 1) - at - 16);
+  EXPECT_EQ(test::CommandOutput("xprop -id " + windows[0] + " WM_CLASS"),
+            "WM_CLASS(STRING) = \"kronwel\", \"" + windowClass + "\"");
 
   // SIGTERM closes it through the normal close sequence, which saves the settings.
   first->Signal(SIGTERM);

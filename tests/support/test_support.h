@@ -100,6 +100,7 @@ class RecordingHotkeys final : public GlobalHotkeys {
     bool operator==(const Combination&) const = default;
   };
   bool Available() const override { return available; }
+  bool OnlyWhileX11HasFocus() const override { return x11FocusOnly; }
   bool Register(int id, uint16_t flags, uint16_t key) override {
     registered[id] = {flags, key};
     return true;
@@ -114,6 +115,7 @@ class RecordingHotkeys final : public GlobalHotkeys {
     return false;
   }
   bool available = true;
+  bool x11FocusOnly = false;
   std::map<int, Combination> registered;
 };
 
