@@ -27,7 +27,11 @@ Balloons::Balloons(Tray& tray, DesktopNotifications& server, std::function<bool(
 }
 
 void Balloons::ShowBalloon(BalloonKind kind, std::string_view title, std::string_view text, int timeoutMs) {
-  Show(kind, DesktopNotice{.summary = std::string(title), .body = std::string(text), .timeoutMs = timeoutMs});
+  DesktopNotice notice;
+  notice.summary = title;
+  notice.body = text;
+  notice.timeoutMs = timeoutMs;
+  Show(kind, notice);
 }
 
 uint32_t Balloons::Show(BalloonKind kind, const DesktopNotice& notice, bool trayInstead) {

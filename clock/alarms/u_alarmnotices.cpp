@@ -8,6 +8,17 @@ namespace {
 // A snooze due this long ago was slept through.
 constexpr int64_t kStaleMs = 60000;
 
+// An announcement's notice: shown over a full-screen game, silent.
+DesktopNotice CriticalNotice(const std::string& title, const std::string& text) {
+  DesktopNotice n;
+  n.summary = title;
+  n.body = text;
+  n.timeoutMs = TAlarmNotices::kTimeoutMs;
+  n.urgency = NoticeUrgency::Critical;
+  n.suppressSound = true;
+  return n;
+}
+
 }  // namespace
 
 TAlarmNotices::TAlarmNotices(Balloons& balloons, std::function<TDateTime()> now, std::function<void()> stopSound)
@@ -25,21 +36,16 @@ void TAlarmNotices::Show(BalloonKind kind, const std::string& title, const std::
   if (use == BalloonUse::Report) {
     balloons_.ShowBalloon(kind, title, text, kTimeoutMs);
   } else if (use == BalloonUse::Maintenance) {
-    balloons_.Show(kind, {.summary = title, .body = text, .timeoutMs = kTimeoutMs,
-                          .urgency = NoticeUrgency::Critical, .suppressSound = true});
+    balloons_.Show(kind, CriticalNotice(title, text));
   } else {
     Notify({kind, title, text, lastPlay_, soundStarts_}, use != BalloonUse::AlarmBesidePopup);
   }
 }
 
 void TAlarmNotices::Notify(Announcement a, bool trayInstead) {
-  const uint32_t id = balloons_.Show(a.kind, {.summary = a.title,
-                                              .body = a.text,
-                                              .timeoutMs = kTimeoutMs,
-                                              .urgency = NoticeUrgency::Critical,
-                                              .suppressSound = true,
-                                              .actions = {{kAcknowledge, "了解"}, {kSnooze, "5分後に再通知"}}},
-                                     trayInstead);
+  DesktopNotice notice = CriticalNotice(a.title, a.text);
+  notice.actions = {{kAcknowledge, "了解"}, {kSnooze, "5分後に再通知"}};
+  const uint32_t id = balloons_.Show(a.kind, notice, trayInstead);
   if (id != 0) shown_[id] = std::move(a);
 }
 
