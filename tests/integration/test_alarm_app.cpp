@@ -98,6 +98,16 @@ class AlarmApp : public ::testing::Test {
     return due;
   }
 
+  // Starts the clock with what it plays captured in audio (SDL's disk driver).
+  std::unique_ptr<Process> StartHeard(const std::string& audio) {
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", audio.c_str(), 1);
+    auto clock = std::make_unique<Process>(std::vector<std::string>{g_kronwel}, home);
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+    return clock;
+  }
+
   bool Started() const {
     return WaitFor([&] { return test::ReadFile(home + "/debug.log").find(":TaskTray Activate") != std::string::npos; }, 40s);
   }
@@ -113,11 +123,7 @@ TEST_F(AlarmApp, AnAlarmDueAfterTheStartPopsUpAndIsHeard) {
               FormatIniDate(DateOf(SystemClock().Now()) + 2));
 
   const std::string audio = dir.File("audio.raw");
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", audio.c_str(), 1);
-  Process clock({g_kronwel}, home);
-  unsetenv("SDL_AUDIODRIVER");
-  unsetenv("SDL_DISKAUDIOFILE");
+  const auto clock = StartHeard(audio);
   ASSERT_TRUE(Started()) << test::ReadFile(home + "/debug.log");
   const double secondsLeft = (due - SystemClock().Now()) * 86400;
   std::cout << "started " << secondsLeft << " s before the alarm is due\n";
@@ -167,7 +173,7 @@ TEST_F(AlarmApp, AnAlarmDueAfterTheStartPopsUpAndIsHeard) {
   EXPECT_TRUE(WaitFor([] { return test::ActiveWindowName() == "xmessage"; }, 5s)) << test::ActiveWindowName();
 
   ASSERT_TRUE(SendCommand(QStringLiteral("Kronwel"), QStringLiteral("close")));
-  EXPECT_EQ(clock.WaitExit(15s), 0);
+  EXPECT_EQ(clock->WaitExit(15s), 0);
   const IniFile saved(home + "/kronwel.ini");
   EXPECT_EQ(saved.ReadInteger("Window", "AlarmpopL", -1), x);
   EXPECT_EQ(saved.ReadInteger("Window", "AlarmpopT", -1), y);
@@ -182,11 +188,7 @@ TEST_F(AlarmApp, AnAlarmBalloonIsANotificationWithButtons) {
   ASSERT_TRUE(notifications.ok()) << "no notification server";
   const TDateTime due = SetAlarmDueIn(20, {}, false);
   const std::string audio = dir.File("audio.raw");
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", audio.c_str(), 1);
-  Process clock({g_kronwel}, home);
-  unsetenv("SDL_AUDIODRIVER");
-  unsetenv("SDL_DISKAUDIOFILE");
+  const auto clock = StartHeard(audio);
   ASSERT_TRUE(Started()) << test::ReadFile(home + "/debug.log");
 
   test::NotificationPeer::Call alarm;
@@ -211,7 +213,7 @@ TEST_F(AlarmApp, AnAlarmBalloonIsANotificationWithButtons) {
   EXPECT_EQ(HeardFrequency(test::ReadFile(audio).substr(heard)), 0) << "still heard after 了解";
 
   ASSERT_TRUE(SendCommand(QStringLiteral("Kronwel"), QStringLiteral("close")));
-  EXPECT_EQ(clock.WaitExit(15s), 0);
+  EXPECT_EQ(clock->WaitExit(15s), 0);
 }
 
 // Dialogs of the clock block only the clock: an alarm that comes while one is open pops up

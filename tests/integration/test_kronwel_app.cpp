@@ -46,6 +46,18 @@ class KronwelApp : public ::testing::Test {
       fs::copy(fs::path(g_kronwel).parent_path() / "skins", home + "/skins", fs::copy_options::recursive);
     return std::make_unique<Process>(std::vector<std::string>{g_kronwel}, home);
   }
+  // orvclockd's demo, offering version 9, with the clock's program folder (home from now on).
+  std::unique_ptr<server::test::OrvclockdProcess> ServeANewerVersion() {
+    auto demo = std::make_unique<server::test::OrvclockdProcess>(
+        std::vector<std::string>{"demo", "--dir", dir.File("demo"), "--port", "0"});
+    if (demo->port() > 0)
+      EXPECT_EQ(server::test::RunOrvclockd({"--db", dir.File("demo/orvclockd.db"), "publish-version", "9.0.0.0",
+                                             "2026/12/10", "http://127.0.0.1/kronwel/"}),
+                0);
+    home = dir.File("demo/kronwel");
+    setenv("KRONWEL_HOME", home.c_str(), 1);
+    return demo;
+  }
   bool withSkins = true;
   static bool Running() { return EndpointAlive(QStringLiteral("Kronwel")); }
   std::string Ini() const { return home + "/kronwel.ini"; }
@@ -357,24 +369,22 @@ std::vector<std::string> KronwelWindows() {
   return windows;
 }
 
+// A visible window of the clock of this type ("DIALOG", "TOOLTIP"); empty when there is none.
+std::string KronwelWindowOfType(const std::string& type) {
+  for (const std::string& id : test::VisibleWindowsOfClass("kronwel"))
+    if (test::WindowType(id) == type) return id;
+  return {};
+}
+
 // A newer version on the clock server: the start-up balloon tells of it, and a click on it
 // offers the download page.
 TEST_F(KronwelApp, TheUpdateBalloonLeadsToTheDownloadPage) {
-  server::test::OrvclockdProcess demo({"demo", "--dir", dir.File("demo"), "--port", "0"});
-  ASSERT_GT(demo.port(), 0) << demo.firstLine();
-  ASSERT_EQ(server::test::RunOrvclockd({"--db", dir.File("demo/orvclockd.db"), "publish-version", "9.0.0.0",
-                                         "2026/12/10", "http://127.0.0.1/kronwel/"}),
-            0);
-  home = dir.File("demo/kronwel");
-  setenv("KRONWEL_HOME", home.c_str(), 1);
+  const auto demo = ServeANewerVersion();
+  ASSERT_GT(demo->port(), 0) << demo->firstLine();
   test::WriteBytes(home + "/debug.log", "");
   auto clock = Start();
   // The balloon is the clock's tool-tip window; the question comes as a dialog.
-  const auto windowOfType = [](const char* type) {
-    for (const std::string& id : test::VisibleWindowsOfClass("kronwel"))
-      if (test::WindowType(id) == type) return id;
-    return std::string();
-  };
+  const auto windowOfType = KronwelWindowOfType;
   std::string balloon;
   ASSERT_TRUE(WaitFor([&] { return !(balloon = windowOfType("TOOLTIP")).empty(); }, 30s))
       << "no balloon; windows: " << ::testing::PrintToString(KronwelWindows()) << "\n" << test::ReadFile(home + "/debug.log");
@@ -421,13 +431,8 @@ TEST_F(KronwelApp, TheUpdateBalloonLeadsToTheDownloadPage) {
 TEST_F(KronwelApp, TheUpdateNoticeAsANotification) {
   test::NotificationPeer notifications;
   ASSERT_TRUE(notifications.ok()) << "no notification server";
-  server::test::OrvclockdProcess demo({"demo", "--dir", dir.File("demo"), "--port", "0"});
-  ASSERT_GT(demo.port(), 0) << demo.firstLine();
-  ASSERT_EQ(server::test::RunOrvclockd({"--db", dir.File("demo/orvclockd.db"), "publish-version", "9.0.0.0",
-                                         "2026/12/10", "http://127.0.0.1/kronwel/"}),
-            0);
-  home = dir.File("demo/kronwel");
-  setenv("KRONWEL_HOME", home.c_str(), 1);
+  const auto demo = ServeANewerVersion();
+  ASSERT_GT(demo->port(), 0) << demo->firstLine();
   auto clock = Start();
   uint32_t id = 0;
   ASSERT_TRUE(WaitFor([&] {
@@ -438,11 +443,8 @@ TEST_F(KronwelApp, TheUpdateNoticeAsANotification) {
   EXPECT_NE(notifications.Monitor().find("string \"" KRONWEL_APP_ID "\""), std::string::npos);
   notifications.InvokeAction(id, "default");
   std::string box;
-  ASSERT_TRUE(WaitFor([&] {
-    for (const std::string& w : test::VisibleWindowsOfClass("kronwel"))
-      if (test::WindowType(w) == "DIALOG") box = w;
-    return !box.empty();
-  }, 20s)) << "no question after the click";
+  ASSERT_TRUE(WaitFor([&] { return !(box = KronwelWindowOfType("DIALOG")).empty(); }, 20s))
+      << "no question after the click";
   test::PressKeysIn(box, "Escape");
   EXPECT_TRUE(SendCommand(QStringLiteral("Kronwel"), QStringLiteral("close")));
   EXPECT_EQ(clock->WaitExit(15s), 0);
@@ -679,11 +681,8 @@ TEST_F(KronwelApp, ABoxAboutAFailedSaveStandsAlone) {
   fs::create_directory(Ini() + ".tmp");  // the save cannot write its new file
   ASSERT_TRUE(SendCommand(QStringLiteral("Kronwel"), QStringLiteral("close")));
   std::string box;
-  ASSERT_TRUE(WaitFor([&] {
-    for (const std::string& w : test::VisibleWindowsOfClass("kronwel"))
-      if (test::WindowType(w) == "DIALOG") box = w;
-    return !box.empty();
-  }, 15s)) << ::testing::PrintToString(KronwelWindows());
+  ASSERT_TRUE(WaitFor([&] { return !(box = KronwelWindowOfType("DIALOG")).empty(); }, 15s))
+      << ::testing::PrintToString(KronwelWindows());
   EXPECT_TRUE(test::VisibleWindow("クエストタイムテーブル").empty()) << "the quest table stays during the close";
   test::PressKeysIn(box, "Return");
   EXPECT_EQ(clock->WaitExit(15s), 0);
