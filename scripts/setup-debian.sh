@@ -21,7 +21,7 @@ packages=(
   xvfb xauth openbox trayer xdotool x11-utils imagemagick  # real windows in the tests
   nginx-light tinyproxy chrony openssl      # loopback peers: web server, proxy, SNTP server
   dunst dbus dbus-bin                       # a notification server on a private session bus
-  debhelper dpkg-dev fakeroot               # scripts/package.sh: the Debian package
+  debhelper dpkg-dev build-essential        # scripts/package.sh: the Debian package
   lintian appstream desktop-file-utils      # the package's checks
 )
 
