@@ -1,7 +1,5 @@
 #include "clock/alarms/u_alarmnotices.h"
 
-#include <algorithm>
-
 namespace kw {
 namespace {
 

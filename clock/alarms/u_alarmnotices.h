@@ -1,7 +1,8 @@
-// The announcements that go out as balloons: critical and silent (the clock plays its own
-// sound). An alarm, a pre-notice or a chaos boundary shown as a desktop notification carries
-// two buttons: "了解" stops its sound and closes it, "5分後に再通知" announces it again five
-// real minutes later, once per press. A notice the user closes stops its sound as well.
+// The announcements' balloons. An alarm's, a pre-notice's, a chaos boundary's and a maintenance
+// alert's are critical and silent (the clock plays its own sound). An alarm, a pre-notice or a
+// chaos boundary shown as a desktop notification carries two buttons: "了解" stops its sound
+// and closes it, "5分後に再通知" announces it again five real minutes later, once per press. A
+// notice the user closes stops its sound as well.
 #pragma once
 
 #include <cstdint>
