@@ -100,7 +100,13 @@ int RunOrvtime(const OrvtimeOptions& options, const ProgramFolderEnv& env, const
       lastError = e;
       if (!options.watch) return kExitUsage;
     }
-    const std::string text = options.json ? JsonOutput(now, index) : PlainOutput(now, options.server.empty() ? -1 : index);
+    std::string text;  // nothing for a server that is not there (yet: a watch reads again)
+    if (options.json)
+      text = JsonOutput(now, index);
+    else if (options.server.empty())
+      text = PlainOutput(now, -1);
+    else if (index >= 0)
+      text = PlainOutput(now, index);
     const bool missing = std::any_of(now.servers.begin(), now.servers.end(), [&](const ServerTime& s) {
       return !s.cached && (options.server.empty() || s.name == options.server);
     });

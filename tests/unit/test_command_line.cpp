@@ -83,6 +83,12 @@ TEST_F(CommandLineTest, WatchWritesAtEveryGameMinute) {
   EXPECT_LE(sleeps[0], 3500 + 80);
   EXPECT_GE(sleeps[1], 3540);
   EXPECT_LE(sleeps[1], 3600 + 80);
+
+  // A server that is not there is said once, and nothing else is written meanwhile.
+  sleeps.clear();
+  EXPECT_EQ(Run({"--watch", "--server", "Eris"}), kExitShown);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(err.str(), "orvtime: there is no server Eris (the servers: Diana, Pola)\n");
 }
 
 }  // namespace
