@@ -8,12 +8,16 @@
 #include "platform/endpoints.h"
 #include "platform/guarded_application.h"
 #include "platform/program_entry.h"
+#include "platform/session_type.h"
 #include "platform/termination_signals.h"
 #include "platform/translations.h"
 
 int main(int argc, char** argv) {
+  kw::PreferXcbOnWayland();
   kw::GuardedApplication app(argc, argv);
   app.setApplicationName(QStringLiteral("Kronwel"));
+  // The desktop entry's name: the desktop (and its portals) know the program by it.
+  app.setDesktopFileName(QStringLiteral(KRONWEL_APP_ID));
   app.setApplicationVersion(QStringLiteral(KRONWEL_VERSION));
   kw::InstallJapaneseTranslations(app);
   kw::InstallToolTipTiming(app);

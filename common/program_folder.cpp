@@ -28,6 +28,27 @@ void FillFromInstalledData(const fs::path& from, const fs::path& to) {
   }
 }
 
+// The folder the environment names, and whether it is the user's data folder, which the
+// installed data fills.
+struct Choice {
+  fs::path folder;
+  bool fill = false;
+};
+
+Choice ChooseFolder(const ProgramFolderEnv& env) {
+  std::error_code ec;
+  if (!env.kronwelHome.empty()) return {env.kronwelHome};
+  if (!env.exeDir.empty() && fs::is_directory(fs::path(env.exeDir) / "skins", ec)) return {env.exeDir};
+  fs::path folder = env.xdgDataHome.empty() ? fs::path(env.home) / ".local" / "share" : fs::path(env.xdgDataHome);
+  return {folder / "kronwel", true};
+}
+
+std::string WithoutTrailingSlash(const fs::path& folder) {
+  std::string s = folder.lexically_normal().string();
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  return s;
+}
+
 }  // namespace
 
 ProgramFolderEnv CurrentProgramFolderEnv() {
@@ -41,28 +62,26 @@ ProgramFolderEnv CurrentProgramFolderEnv() {
 }
 
 std::string ResolveProgramFolder(const ProgramFolderEnv& env, std::string* error) {
+  const Choice c = ChooseFolder(env);
   std::error_code ec;
-  fs::path folder;
-  bool fill = false;
-  if (!env.kronwelHome.empty()) {
-    folder = env.kronwelHome;
-  } else if (!env.exeDir.empty() && fs::is_directory(fs::path(env.exeDir) / "skins", ec)) {
-    folder = env.exeDir;
-  } else {
-    folder = env.xdgDataHome.empty() ? fs::path(env.home) / ".local" / "share" : fs::path(env.xdgDataHome);
-    folder /= "kronwel";
-    fill = true;
-  }
-  fs::create_directories(folder, ec);
-  if (!fs::is_directory(folder, ec)) {
-    if (error) *error = "cannot create the folder " + folder.string();
+  fs::create_directories(c.folder, ec);
+  if (!fs::is_directory(c.folder, ec)) {
+    if (error) *error = "cannot create the folder " + c.folder.string();
     return {};
   }
-  if (fill && !env.exeDir.empty())
-    FillFromInstalledData(fs::path(env.exeDir).parent_path() / "share" / "kronwel", folder);
-  std::string s = folder.lexically_normal().string();
-  while (s.size() > 1 && s.back() == '/') s.pop_back();
-  return s;
+  if (c.fill && !env.exeDir.empty())
+    FillFromInstalledData(fs::path(env.exeDir).parent_path() / "share" / "kronwel", c.folder);
+  return WithoutTrailingSlash(c.folder);
+}
+
+std::string FindProgramFolder(const ProgramFolderEnv& env, std::string* error) {
+  const Choice c = ChooseFolder(env);
+  std::error_code ec;
+  if (!fs::is_directory(c.folder, ec)) {
+    if (error) *error = "there is no program folder " + c.folder.string();
+    return {};
+  }
+  return WithoutTrailingSlash(c.folder);
 }
 
 }  // namespace kw

@@ -24,6 +24,9 @@ ProgramFolderEnv CurrentProgramFolderEnv();
 // Returns the folder (created when missing), without a trailing slash; empty with error set
 // when it cannot be created.
 std::string ResolveProgramFolder(const ProgramFolderEnv& env, std::string* error = nullptr);
+// The same folder for a reader that writes nothing: empty with error set when it does not
+// exist (the clock has not run yet).
+std::string FindProgramFolder(const ProgramFolderEnv& env, std::string* error = nullptr);
 
 // kronwel.ini, the settings file that both programs share, in the program's folder.
 inline std::string SettingsFile(const std::string& programFolder) { return programFolder + "/kronwel.ini"; }

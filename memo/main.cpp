@@ -7,10 +7,12 @@
 #include "platform/endpoints.h"
 #include "platform/guarded_application.h"
 #include "platform/program_entry.h"
+#include "platform/session_type.h"
 #include "platform/termination_signals.h"
 #include "platform/translations.h"
 
 int main(int argc, char** argv) {
+  kw::PreferXcbOnWayland();
   kw::GuardedApplication app(argc, argv);
   app.setApplicationName(QStringLiteral("Notalu"));
   app.setApplicationVersion(QStringLiteral(KRONWEL_VERSION));

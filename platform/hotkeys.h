@@ -18,6 +18,9 @@ class GlobalHotkeys {
   virtual ~GlobalHotkeys() = default;
   // False when there is no desktop that can do this (no X11).
   virtual bool Available() const = 0;
+  // True when the keys reach us only while an X11 window has the focus (XWayland on a
+  // Wayland session).
+  virtual bool OnlyWhileX11HasFocus() const { return false; }
   // Registers (or re-registers) id for the combination; false when the system refused it,
   // for example because another program holds it.
   virtual bool Register(int id, uint16_t modFlags, uint16_t virtualKey) = 0;
@@ -26,7 +29,7 @@ class GlobalHotkeys {
   // Called when a registered combination is pressed, with the flags and key it was
   // registered with.
   std::function<void(uint16_t modFlags, uint16_t virtualKey)> onHotkey;
-  // Set once the user has been told that hotkeys are not available.
+  // Set once the user has been told that hotkeys are not available, or when they act.
   bool unavailableReported = false;
 };
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/session_type.h"
 #include "platform/virtual_keys.h"
 
 namespace kw {
@@ -47,6 +48,8 @@ XcbHotkeys::XcbHotkeys() {
   }
   QCoreApplication::instance()->installNativeEventFilter(this);
 }
+
+bool XcbHotkeys::OnlyWhileX11HasFocus() const { return conn_ && WaylandSession(); }
 
 XcbHotkeys::~XcbHotkeys() {
   if (!conn_) return;

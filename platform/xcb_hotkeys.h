@@ -26,6 +26,7 @@ class XcbHotkeys final : public GlobalHotkeys, public QAbstractNativeEventFilter
   XcbHotkeys& operator=(const XcbHotkeys&) = delete;
 
   bool Available() const override { return conn_ != nullptr; }
+  bool OnlyWhileX11HasFocus() const override;
   bool Register(int id, uint16_t modFlags, uint16_t virtualKey) override;
   void Unregister(int id) override;
 

@@ -22,6 +22,9 @@ packages=(
   tzdata                                    # the tests pin a time zone
   xvfb xauth openbox trayer xdotool x11-utils imagemagick  # real windows in the tests
   nginx-light tinyproxy chrony openssl      # loopback peers: web server, proxy, SNTP server
+  dunst dbus dbus-bin                       # a notification server on a private session bus
+  debhelper dpkg-dev build-essential        # scripts/package.sh: the Debian package
+  lintian appstream desktop-file-utils      # the package's checks
 )
 
 missing=()

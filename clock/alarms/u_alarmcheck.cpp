@@ -104,6 +104,43 @@ std::string MaintenanceSchedule(TDateTime start, TDateTime end) {
          TOrvTime::ZeroPad(e.hour, 2) + "時" + TOrvTime::ZeroPad(e.minute, 2) + "分";
 }
 
+// One thing a sleep passed over, at the real time it fell (the last time, for an alarm that
+// fell more than once).
+struct Missed {
+  int64_t atMs;
+  std::string text;
+};
+
+// The alarm's game minute between the minutes of two passes, both left out (the earlier was
+// evaluated, the later is): how often it fell there and the real time it last did.
+struct MissedMinutes {
+  int64_t count = 0, lastMs = 0;
+};
+MissedMinutes MissedMinutesOf(const TOrvTime& orv, int32_t server, const GameMinute& target, int64_t fromMs, int64_t toMs) {
+  constexpr int64_t kWeek = kGameWeekSeconds;
+  const int64_t gFrom = orv.GameSecondsOfWeek(server, FromMs(fromMs));
+  const int64_t gTo = orv.GameSecondsOfWeek(server, FromMs(toMs));
+  // The week seconds wrap: the whole weeks of the gap come from its real length.
+  const int64_t d = ((gTo - gFrom) % kWeek + kWeek) % kWeek;
+  const long double gameSeconds = (toMs - fromMs) * (50.0L / 3.0L) / 1000.0L;
+  const int64_t weeks = std::llround((gameSeconds - static_cast<long double>(d)) / kWeek);
+  const int64_t mFrom = gFrom / 60, mTo = (gFrom + d + weeks * kWeek) / 60;
+  const bool daily = target.day == 7;
+  const int64_t period = daily ? 1440 : 7 * 1440;
+  const int64_t t = (daily ? 0 : target.day * 1440LL) + target.hour * 60LL + target.minute;
+  const int64_t first = mFrom + 1 + ((t - (mFrom + 1)) % period + period) % period;
+  if (first >= mTo) return {};
+  const int64_t count = (mTo - 1 - first) / period + 1;
+  const int64_t last = first + (count - 1) * period;
+  return {count, fromMs + (last * 60 - gFrom) * 60};  // a game second lasts 60 real ms
+}
+
+std::string MonthDayTime(int64_t ms) {
+  const DateTimeParts p = DecodeDateTime(FromMs(ms));
+  return std::to_string(p.month) + "/" + std::to_string(p.day) + " " + TOrvTime::ZeroPad(p.hour, 2) + ":" +
+         TOrvTime::ZeroPad(p.minute, 2);
+}
+
 }  // namespace
 
 int32_t ChaosPreNoticeSeconds(int32_t choice) {
@@ -181,6 +218,7 @@ void TAlarmCheck::CheckAlarms() {
   // what fell in them is announced now.
   TDateTime heldUpSince = lastAlarmPass_;
   if (Jumped(lastAlarmPass_, now)) {
+    ReportSleptThrough(lastAlarmPass_, now);
     for (AList& a : settings_.AlarmList)
       if (a.ActiveSW) a.LastMinute = kNotEvaluated;
     LastSignalHour = kNotEvaluated;
@@ -215,7 +253,8 @@ void TAlarmCheck::CheckAlarms() {
         out_.ShowPreAlarmPopup(p, a.Caption.empty() ? minutes : "「" + a.Caption + "」の" + minutes);
       } else if (settings_.GlobalBalloon) {
         out_.ShowBalloon(BalloonKind::Information, "Kronwelアラ～ム予告",
-                         CaptionPart(a) + "まもなく " + serverName + " の時刻が " + HourMinute(target) + " になります。");
+                         CaptionPart(a) + "まもなく " + serverName + " の時刻が " + HourMinute(target) + " になります。",
+                         BalloonUse::Alarm);
       }
     }
 
@@ -229,7 +268,8 @@ void TAlarmCheck::CheckAlarms() {
         out_.ShowAlarmPopup(p);
       } else if (settings_.GlobalBalloon) {
         out_.ShowBalloon(BalloonKind::Information, "Kronwelアラ～ム",
-                         CaptionPart(a) + serverName + " の時刻が " + HourMinute(target) + " になりました。");
+                         CaptionPart(a) + serverName + " の時刻が " + HourMinute(target) + " になりました。",
+                         BalloonUse::Alarm);
       }
       if (!a.ReSet && p < static_cast<int32_t>(list.size())) list[p].ActiveSW = false;
     }
@@ -259,12 +299,52 @@ bool TAlarmCheck::AlreadyPreNoticed(int32_t p, const AList& a, int32_t server, T
   return same;
 }
 
+void TAlarmCheck::ReportSleptThrough(TDateTime from, TDateTime to) {
+  const int64_t fromMs = ToMs(from), toMs = ToMs(to);
+  if (toMs <= fromMs) return;  // the clock was set back: nothing was passed over
+  std::vector<Missed> missed;
+  for (const AList& a : settings_.AlarmList) {
+    const int32_t server = ServerOf(a.Server);
+    if (!a.ActiveSW || server < 0 || server >= orv_.ServerCount || orv_.Servers[server].RealBase == 0) continue;
+    const GameMinute target = NormalizedTarget(a);
+    const MissedMinutes m = MissedMinutesOf(orv_, server, target, fromMs, toMs);
+    if (m.count == 0) continue;
+    missed.push_back({m.lastMs, (a.Caption.empty() ? std::string() : "【" + a.Caption + "】") + orv_.ServerName(server) +
+                                    " " + HourMinute(target) + (m.count > 1 ? "（" + std::to_string(m.count) + "回）" : "")});
+  }
+  const std::array<int32_t, 3> modes{settings_.ChaosAlarmMode1, settings_.ChaosAlarmMode2, settings_.ChaosAlarmMode3};
+  for (int32_t k = 1; settings_.ChaosAlarmEnabled && k <= 3; ++k) {
+    if (modes[k - 1] != 1 && modes[k - 1] != 2) continue;
+    // Boundaries after the previous pass's check, up to the present one's; a few a week.
+    constexpr int kMostBoundaries = 1000;
+    int64_t at = fromMs + 1;
+    for (int n = 0; n < kMostBoundaries; ++n) {
+      const int64_t b = ToMs(orv_.NextChaosBoundary(k - 1, FromMs(at)));
+      if (b > toMs) break;
+      missed.push_back({b, TOrvTime::ChaosBoundaryName(k - 1)});
+      at = b + 1;
+    }
+  }
+  if (missed.empty()) return;
+  std::stable_sort(missed.begin(), missed.end(), [](const Missed& x, const Missed& y) { return x.atMs < y.atMs; });
+  constexpr size_t kMostLines = 10;
+  std::string text = "お休みしている間に過ぎました。";
+  for (size_t i = 0; i < missed.size() && i < kMostLines; ++i)
+    text += "\r\n" + MonthDayTime(missed[i].atMs) + " " + missed[i].text;
+  if (missed.size() > kMostLines) text += "\r\nほか " + std::to_string(missed.size() - kMostLines) + " 件";
+  out_.ShowBalloon(BalloonKind::Information, "Kronwel お休み中のアラーム", text, BalloonUse::Report);
+}
+
 void TAlarmCheck::AnnounceChaos(int32_t k, bool preNotice) {
   const int32_t mode = k == 1 ? settings_.ChaosAlarmMode1 : k == 2 ? settings_.ChaosAlarmMode2 : settings_.ChaosAlarmMode3;
   if (mode != 1 && mode != 2) return;
   const ChaosAnnouncement& a = kChaos[k - 1][preNotice ? 0 : 1];
   out_.PlaySoundEvent(a.event);
-  if (mode == 2) out_.ShowChaosPopup(a.message, a.background);
+  if (mode != 2) return;
+  out_.ShowChaosPopup(a.message, a.background);
+  if (settings_.GlobalBalloon)
+    out_.ShowBalloon(BalloonKind::Information, preNotice ? "Kronwelカオスアラ～ム予告" : "Kronwelカオスアラ～ム",
+                     a.message, BalloonUse::AlarmBesidePopup);
 }
 
 void TAlarmCheck::CheckChaosAlarms() {
@@ -319,7 +399,7 @@ void TAlarmCheck::MaintenanceAlert(int32_t oldState, int32_t newState) {
     event = kSoundEMBegin;
   }
   // Shown whatever the balloon setting says: maintenance concerns every player.
-  out_.ShowBalloon(BalloonKind::Warning, "Orvメンテナンスアラート", text);
+  out_.ShowBalloon(BalloonKind::Warning, "Orvメンテナンスアラート", text, BalloonUse::Maintenance);
   out_.PlaySoundEvent(event);
 }
 

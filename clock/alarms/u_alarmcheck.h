@@ -22,6 +22,11 @@ struct TAppInfos;
 struct AList;
 struct HList;
 
+// What an announcement's balloon is: an alarm, a pre-notice or a chaos boundary may be
+// acknowledged or put off; one beside its popup goes out only as a desktop notification (which
+// reaches a full-screen game); a maintenance alert concerns every player; a report only tells.
+enum class BalloonUse { Report, Maintenance, Alarm, AlarmBesidePopup };
+
 // Where the evaluation's announcements go.
 class AlarmAnnouncer {
  public:
@@ -36,8 +41,9 @@ class AlarmAnnouncer {
   // background: the name of the popup's bitmap resource.
   virtual void ShowChaosPopup(const std::string& message, const std::string& background) = 0;
   virtual void ShowLandPopup(const QImage& picture) = 0;
-  // A balloon keeps the display time last set on the tray icon.
-  virtual void ShowBalloon(BalloonKind kind, const std::string& title, const std::string& text) = 0;
+  // A balloon keeps the display time last set on the tray icon. An alarm's follows the sound
+  // it plays.
+  virtual void ShowBalloon(BalloonKind kind, const std::string& title, const std::string& text, BalloonUse use) = 0;
 };
 
 // Sound events of the announcements.
@@ -86,15 +92,18 @@ class TAlarmCheck {
   int32_t PopupAlarmIndex = 0;   // the alarm shown by the alarm popup
 
   // Two passes at least this far apart (either way) mean the computer slept or the clock was
-  // set: what lies between them is no longer announced, and what is due at the present minute
-  // is announced whatever minute the previous pass saw. Passes closer together mean a tick
-  // held up for a moment: the game minutes it passed over are announced late.
+  // set: what lies between them is no longer announced (one balloon lists the alarms and chaos
+  // boundaries that fell there), and what is due at the present minute is announced whatever
+  // minute the previous pass saw. Passes closer together mean a tick held up for a moment: the
+  // game minutes it passed over are announced late.
   static constexpr int64_t kJumpMs = 60000;
 
  private:
   int32_t ServerOf(int32_t server);
   std::string SoundPath(const std::string& file) const;
   void AnnounceChaos(int32_t k, bool preNotice);
+  // The balloon that lists what fell between two passes a sleep or a jump apart.
+  void ReportSleptThrough(TDateTime from, TDateTime to);
 
   // The last pre-notice of each list position, for which alarm and when: a pre-notice whose
   // lead is not a whole number of game minutes finds the alarm's minute ahead in two

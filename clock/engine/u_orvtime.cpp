@@ -70,10 +70,10 @@ void ReadPositions(const IniFile& ini, std::string_view section,
 
 }  // namespace
 
-TOrvTime::TOrvTime(std::string programFolder, const Clock& clock, LogSink* log)
+TOrvTime::TOrvTime(std::string programFolder, const Clock& clock, LogSink* log, ServerListCheck check)
     : programFolder_(std::move(programFolder)), clock_(clock), log_(log) {
   ReadConfiguration();
-  CheckServerList();
+  if (check == ServerListCheck::Run) CheckServerList();
 }
 
 void TOrvTime::ReadConfiguration() {
@@ -188,6 +188,11 @@ void TOrvTime::CheckServerList() {
 
 std::string TOrvTime::ServerName(int32_t i) const {
   return i >= 0 && i < ServerCount ? ServerNames[i] : std::string();
+}
+
+std::string TOrvTime::ChaosBoundaryName(int32_t k) {
+  constexpr std::array<std::string_view, 4> kNames{"ゲート開放", "奔流開放", "ゲートキーパー出現", "カオス終了"};
+  return k >= 0 && k < 4 ? std::string(kNames[k]) : std::string();
 }
 
 std::string TOrvTime::WeekdayName(int32_t d) {

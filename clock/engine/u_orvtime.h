@@ -86,10 +86,15 @@ struct THttpAuth {
 
 class TOrvTime {
  public:
+  // What construction does with kronwel.ini: the clock checks the server list against it; a
+  // reader of the game time leaves the file alone.
+  enum class ServerListCheck { Run, Skip };
+
   // Reads httpctrl.cfg from the program folder and checks the server list against the
   // signature cached in kronwel.ini (remapping the stored server choices when it changed).
   // The clock and the log (which may be null) must outlive the engine.
-  TOrvTime(std::string programFolder, const Clock& clock, LogSink* log = nullptr);
+  TOrvTime(std::string programFolder, const Clock& clock, LogSink* log = nullptr,
+           ServerListCheck check = ServerListCheck::Run);
 
   // The server table changed since the last run and the user's stored server choices were
   // remapped: the clock asks the user to look over the alarms (kServerTableChangedNotice).
@@ -171,6 +176,9 @@ class TOrvTime {
   int32_t ChaosPhase(TDateTime t = 0) const;
   // The next real date-time of chaos boundary k (0..3, others count as 0); t = 0 means now.
   TDateTime NextChaosBoundary(int32_t k, TDateTime t = 0) const;
+
+  // The name of chaos boundary k (0 gate opening .. 3 slot end), empty for others.
+  static std::string ChaosBoundaryName(int32_t k);
 
   // n as text of at least width digits, keeping only the last width characters.
   static std::string ZeroPad(int32_t n, int32_t width);

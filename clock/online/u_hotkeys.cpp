@@ -51,8 +51,12 @@ int FindHotkeyPair(const TAppInfos& infos, uint16_t flags, uint16_t key) {
 }
 
 void RegisterAllHotkeys(GlobalHotkeys& hotkeys, const TAppInfos& infos, LogSink& log) {
-  if (!hotkeys.Available() && !hotkeys.unavailableReported) {
-    log.WriteLog(">Global HotKeys are not available on this desktop (no X11)\r");
+  if (!hotkeys.unavailableReported) {
+    if (!hotkeys.Available())
+      log.WriteLog(">Global HotKeys are not available on this desktop (no X11)\r");
+    else if (hotkeys.OnlyWhileX11HasFocus())
+      log.WriteLog(">Global HotKeys act only while an X11 window (such as the game under Wine) has the focus: "
+                   "this is a Wayland session\r");
     hotkeys.unavailableReported = true;
   }
   const auto pairs = HotkeyPairs(infos);

@@ -216,6 +216,28 @@ bool DefaultClientFolderHasClient(const std::string& folder) {
 
 }  // namespace
 
+std::vector<CachedBase> ReadTimeBaseCache(const IniFile& ini, TOrvTime& orv, LogSink* log) {
+  const TDateTime now = orv.CurrentTime();
+  std::vector<CachedBase> read;
+  for (int32_t i = 0; i < orv.ServerCount; ++i) {
+    TOrvTimeSystem& s = orv.Servers[i];
+    TDateTime base, last;
+    if (!ReadCachedTime(ini, "RealBase", i, now, base) || !ReadCachedTime(ini, "RealLast", i, now, last)) {
+      if (log) log->WriteLog(">The cached time base of server " + std::to_string(i) + " is not a date; it is ignored\r");
+      read.push_back(CachedBase::NotADate);
+      continue;
+    }
+    read.push_back(ini.ValueExists("OrvTimeSystemCache", CacheKey("RealBaseY", i)) ? CachedBase::Read : CachedBase::Missing);
+    s.RealBase = base;
+    s.RealLast = last;
+    s.GameBase.Weekday = ini.ReadInteger("OrvTimeSystemCache", CacheKey("OrwBaseWeek", i), 0);
+    s.GameBase.Hour = ini.ReadInteger("OrvTimeSystemCache", CacheKey("OrwBaseHour", i), 0);
+    s.GameBase.Minute = ini.ReadInteger("OrvTimeSystemCache", CacheKey("OrwBaseMin", i), 0);
+    s.GameBase.Second = 0;
+  }
+  return read;
+}
+
 void LoadAppInfos(TAppInfos& a, const AppInfosEnv& env) {
   TOrvTime& orv = *env.orv;
   IniFile ini(env.iniPath, env.log);
@@ -290,21 +312,7 @@ void LoadAppInfos(TAppInfos& a, const AppInfosEnv& env) {
   a.AlarmSW = ini.ReadBool("HousingInfo", "AlarmSW", false);
 
   announce("OrvTimeSystemCache");
-  const TDateTime now = orv.CurrentTime();
-  for (int32_t i = 0; i < orv.ServerCount; ++i) {
-    TOrvTimeSystem& s = orv.Servers[i];
-    TDateTime base, last;
-    if (!ReadCachedTime(ini, "RealBase", i, now, base) || !ReadCachedTime(ini, "RealLast", i, now, last)) {
-      Log(env, ">The cached time base of server " + std::to_string(i) + " is not a date; it is ignored\r");
-      continue;
-    }
-    s.RealBase = base;
-    s.RealLast = last;
-    s.GameBase.Weekday = ini.ReadInteger("OrvTimeSystemCache", CacheKey("OrwBaseWeek", i), 0);
-    s.GameBase.Hour = ini.ReadInteger("OrvTimeSystemCache", CacheKey("OrwBaseHour", i), 0);
-    s.GameBase.Minute = ini.ReadInteger("OrvTimeSystemCache", CacheKey("OrwBaseMin", i), 0);
-    s.GameBase.Second = 0;
-  }
+  ReadTimeBaseCache(ini, orv, env.log);
   Log(env, ":Loading AppInfos...DoneOrvTimeSystemCache\r");
 
   if (env.buildDirectURLMenu) env.buildDirectURLMenu();

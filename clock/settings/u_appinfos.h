@@ -16,6 +16,7 @@
 
 namespace kw {
 
+class IniFile;
 class LogSink;
 class UserNotifier;
 
@@ -92,6 +93,12 @@ struct AppInfosEnv {
 };
 
 void LoadAppInfos(TAppInfos& infos, const AppInfosEnv& env);
+
+// The time bases cached in kronwel.ini ([OrvTimeSystemCache]), read into the engine's servers.
+// A base that is not there reads as one taken now; one that is not a date leaves the server
+// as it was (and is logged).
+enum class CachedBase { Read, Missing, NotADate };
+std::vector<CachedBase> ReadTimeBaseCache(const IniFile& ini, TOrvTime& orv, LogSink* log);
 
 // False when the file could not be written; the old file then stays whole and the user has
 // been warned.

@@ -28,6 +28,8 @@
 #include "common/clock.h"
 #include "common/ini_file.h"
 #include "common/program_folder.h"
+#include "platform/balloons.h"
+#include "platform/dbus_notifications.h"
 #include "platform/endpoints.h"
 #include "platform/qt_tray.h"
 #include "platform/url_opener.h"
@@ -157,6 +159,10 @@ void TCoreForm::FormCreate() {
 
   TrayIcon = std::make_unique<QtTray>(windowIcon());
   connect(TrayIcon.get(), &QtTray::balloonClicked, this, &TCoreForm::KronwelTIconBalloonClick);
+  notifications_ = std::make_unique<DBusNotifications>(QStringLiteral("Kronwel"), QStringLiteral("kronwel"),
+                                                       QStringLiteral(KRONWEL_APP_ID));
+  balloons_ = std::make_unique<Balloons>(*TrayIcon, *notifications_, &QSystemTrayIcon::isSystemTrayAvailable, *LogForm);
+  balloons_->onClick = [this](const std::string& title) { KronwelTIconBalloonClick(QString::fromStdString(title)); };
   // Left and right click open the clock menu, unless a dialog of the clock is open.
   connect(TrayIcon.get(), &QtTray::clicked, this, [this] {
     if (!QApplication::activeModalWidget()) ClockPopMenuPopup(QCursor::pos());
@@ -233,7 +239,7 @@ void TCoreForm::StartupAfterFirstFrame() {
   WriteLog(":Version Check(Online)...\r");
   TUpgradeInfo latest;
   OrvTime->GetUpgradeInfo(latest);
-  const bool updateNotice = StartupVersionCheck(latest, KRONWEL_VERSION, *LogForm, *TrayIcon);
+  const bool updateNotice = StartupVersionCheck(latest, KRONWEL_VERSION, *LogForm, *balloons_);
   TrayIcon->SetTip(std::string("Kronwel (Ver.") + KRONWEL_VERSION + ")");
   WriteLog(":Done\r");
   if (!updateNotice) {
@@ -263,7 +269,7 @@ void TCoreForm::FinishFormShow() {
   TrayIcon->SetVisible(true);
   if (OrvTime->ServerTableChanged) {
     if (AppInfos.GlobalBalloon)
-      TrayIcon->ShowBalloon(BalloonKind::Information, "Kronwel", kServerTableChangedNotice, 10000);
+      balloons_->ShowBalloon(BalloonKind::Information, "Kronwel", kServerTableChangedNotice, 10000);
     else
       notifier_.ShowMessage(kServerTableChangedNotice, NoticeKind::Information);
   }

@@ -34,7 +34,9 @@ class QTimer;
 
 namespace kw {
 
+class Balloons;
 class Clock;
+class DBusNotifications;
 class Endpoint;
 class GlobalHotkeys;
 class THKSetupDlg;
@@ -287,6 +289,10 @@ class TCoreForm : public QWidget, private TickDuties {
   std::unique_ptr<TLogForm> LogForm;
   std::unique_ptr<TOrvTime> OrvTime;
   std::unique_ptr<QtTray> TrayIcon;
+  // Every balloon goes through Balloons: to the desktop's notification server when one is on
+  // the session bus, else to the tray icon.
+  std::unique_ptr<DBusNotifications> notifications_;
+  std::unique_ptr<Balloons> balloons_;
   std::unique_ptr<TOrvRadi> OrvRadi;
   std::unique_ptr<GlobalHotkeys> Hotkeys;
   std::unique_ptr<UrlOpener> urlOpener_;

@@ -9,12 +9,13 @@
 #include "clock/alarms/f_chaospopupdlg.h"
 #include "clock/alarms/f_housepopupdlg.h"
 #include "clock/alarms/u_alarmcheck.h"
+#include "clock/alarms/u_alarmnotices.h"
 #include "clock/alarms/u_foreground.h"
 #include "clock/face/u_resources.h"
 #include "clock/engine/u_orvtime.h"
 #include "clock/sound/u_soundeffect.h"
 #include "clock/window/f_coreform.h"
-#include "platform/qt_tray.h"
+#include "platform/balloons.h"
 
 namespace kw {
 
@@ -32,11 +33,20 @@ struct TCoreForm::Firing final : AlarmAnnouncer {
         PreAlarmPop(form.AppInfos, env),
         ChaosPop(form.AppInfos, env),
         HousePop(env),
+        Notices(*form.balloons_, [&form] { return form.OrvTime ? form.OrvTime->CurrentTime() : form.clock_.Now(); },
+                [] { StopSound(); }),
         Check(*form.OrvTime, form.AppInfos, *this, [&form] { return form.SelectedGameServer(); }, form.programFolder_) {}
 
-  void PlaySoundFile(const std::string& path) override { kw::PlaySoundFile(path); }
-  void PlaySoundEvent(int32_t event) override { kw::PlaySoundEvent(event, form.AppInfos.SENumber); }
-  void Beep() override { PlayBeep(); }
+  // Each sound is remembered with how to play it again, for a notice put off.
+  void PlaySoundFile(const std::string& path) override { Play([path] { kw::PlaySoundFile(path); }); }
+  void PlaySoundEvent(int32_t event) override {
+    Play([&settings = form.AppInfos, event] { kw::PlaySoundEvent(event, settings.SENumber); });
+  }
+  void Beep() override { Play([] { PlayBeep(); }); }
+  void Play(const std::function<void()>& sound) {
+    sound();
+    Notices.SoundStarted(sound);
+  }
   void ShowAlarmPopup(int32_t index) override {
     AlarmPop.ShowAlarm(index);
     form.ApplyLook();
@@ -52,8 +62,8 @@ struct TCoreForm::Firing final : AlarmAnnouncer {
     HousePop.ShowLand(picture);
     form.ApplyLook();
   }
-  void ShowBalloon(BalloonKind kind, const std::string& title, const std::string& text) override {
-    form.TrayIcon->ShowBalloon(kind, title, text, 10000);
+  void ShowBalloon(BalloonKind kind, const std::string& title, const std::string& text, BalloonUse use) override {
+    Notices.Show(kind, title, text, use);
   }
 
   TCoreForm& form;
@@ -63,6 +73,7 @@ struct TCoreForm::Firing final : AlarmAnnouncer {
   TPreAlarmPop PreAlarmPop;
   TChaosPop ChaosPop;
   THousePop HousePop;
+  TAlarmNotices Notices;
   TAlarmCheck Check;
 };
 
@@ -89,7 +100,9 @@ void TCoreForm::CheckLandDeadlines() {
 }
 
 void TCoreForm::CheckAlarms() {
-  if (firing_) firing_->Check.CheckAlarms();
+  if (!firing_) return;
+  firing_->Notices.CheckSnoozes();
+  firing_->Check.CheckAlarms();
 }
 
 void TCoreForm::CheckChaosAlarms() {

@@ -5,7 +5,7 @@
 #include "clock/tools/f_timeadjustdlg.h"
 #include "clock/window/f_coreform.h"
 #include "common/program_folder.h"
-#include "platform/qt_tray.h"
+#include "platform/balloons.h"
 
 namespace kw {
 
@@ -24,7 +24,7 @@ void TCoreForm::mMAdjustClick() {
   const TopmostHold hold = HoldTopmost();
   TTimeAdjustDlg dialog({.orv = *OrvTime,
                          .notifier = notifier_,
-                         .tray = TrayIcon.get(),
+                         .tray = balloons_.get(),
                          .globalBalloon = AppInfos.GlobalBalloon,
                          .playSoundEvent = [this](int32_t event) { PlaySoundEvent(event, AppInfos.SENumber); },
                          .pcNow = [this] { return clock_.Now(); }},

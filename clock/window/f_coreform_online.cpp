@@ -8,7 +8,7 @@
 #include "clock/window/f_hksetupdlg.h"
 #include "clock/window/f_logwindow.h"
 #include "clock/window/u_onlinemenus.h"
-#include "platform/qt_tray.h"
+#include "platform/balloons.h"
 #include "platform/qt_url_opener.h"
 #include "platform/xcb_hotkeys.h"
 
@@ -77,7 +77,7 @@ int32_t TCoreForm::RadioCheckIntervalSeconds() { return OrvRadi ? OrvRadi->Check
 
 void TCoreForm::UpdateRadioMenu() {
   RadioMenuEnv env{.log = *LogForm,
-                   .tray = *TrayIcon,
+                   .tray = *balloons_,
                    .globalBalloon = AppInfos.GlobalBalloon,
                    .sleepMs = &TCoreForm::Pause,
                    .onItem = [this](QAction* item) { OpenRadioURL(item); }};

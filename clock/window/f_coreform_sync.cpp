@@ -4,14 +4,14 @@
 #include "clock/sound/u_soundeffect.h"
 #include "clock/window/f_coreform.h"
 #include "clock/window/f_logwindow.h"
-#include "platform/qt_tray.h"
+#include "platform/balloons.h"
 
 namespace kw {
 
 SyncEnv TCoreForm::MakeSyncEnv() {
   return SyncEnv{.orv = *OrvTime,
                  .log = *LogForm,
-                 .tray = *TrayIcon,
+                 .tray = *balloons_,
                  .notifier = notifier_,
                  .globalBalloon = AppInfos.GlobalBalloon,
                  .playSoundEvent = [this](int32_t event) { PlaySoundEvent(event, AppInfos.SENumber); },

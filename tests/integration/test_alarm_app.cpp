@@ -14,11 +14,13 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <thread>
 
 #include "common/clock.h"
 #include "common/ini_file.h"
 #include "platform/endpoints.h"
 #include "tests/support/desktop.h"
+#include "tests/support/peers.h"
 #include "tests/support/sound_support.h"
 #include "tests/support/test_support.h"
 
@@ -81,20 +83,33 @@ class AlarmApp : public ::testing::Test {
   }
 
   // Server 1 shows 12:00 of every game day at due, seconds from now; the alarm (a one-shot,
-  // by default with its own tone and no pre-notice) is set for then. No network: no synchronisation, no radio. extra adds
-  // sections to kronwel.ini.
+  // by default with its own tone and no pre-notice) is set for then, announced by its popup or,
+  // without, by a balloon. No network: no synchronisation, no radio. extra adds sections to
+  // kronwel.ini.
   TDateTime SetAlarmDueIn(int seconds, const std::string& extra = {},
-                          const std::string& sounds = "Alarm1PreCall=0\nAlarm1mySound=tone.wav\n") {
+                          const std::string& sounds = "Alarm1PreCall=0\nAlarm1mySound=tone.wav\n", bool popup = true) {
     const TDateTime due = FromMs((ToMs(SystemClock().Now()) / 1000 + seconds) * 1000);
+    const std::string balloons = popup ? "0" : "1", popups = popup ? "1" : "0";
     std::string ini =
         "[Network]\nStartupSync=0\nAutoSync=0\nOrvRadiSensorSW=0\n"
-        "[Window]\nFLeft=40\nFTop=40\nGlobalBalloon=0\n"
-        "[AlarmSets]\nAlarmNum=1\nAlarm1Server=0\nAlarm1Week=7\nAlarm1H=12\nAlarm1M=0\nAlarm1DlgPop=1\n"
-        "Alarm1ReSet=0\nAlarm1Caption=見張りの交代\nAlarm1ActiveSW=1\n" + sounds + extra + "\n[OrvTimeSystemCache]\nServerNames=DPE\nOrwBaseWeek0=0\nOrwBaseHour0=12\nOrwBaseMin0=0\n";
+        "[Window]\nFLeft=40\nFTop=40\nGlobalBalloon=" + balloons + "\n"
+        "[AlarmSets]\nAlarmNum=1\nAlarm1Server=0\nAlarm1Week=7\nAlarm1H=12\nAlarm1M=0\nAlarm1DlgPop=" + popups + "\n"
+        "Alarm1ReSet=0\nAlarm1Caption=見張りの交代\nAlarm1ActiveSW=1\n" + sounds + extra +
+        "\n[OrvTimeSystemCache]\nServerNames=DPE\nOrwBaseWeek0=0\nOrwBaseHour0=12\nOrwBaseMin0=0\n";
     WriteCachedTime(ini, "RealBase", due);
     WriteCachedTime(ini, "RealLast", due);
     test::WriteWindowsFile(home + "/kronwel.ini", ini);
     return due;
+  }
+
+  // Starts the clock with what it plays captured in audio (SDL's disk driver).
+  std::unique_ptr<Process> StartHeard(const std::string& audio) {
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", audio.c_str(), 1);
+    auto clock = std::make_unique<Process>(std::vector<std::string>{g_kronwel}, home);
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+    return clock;
   }
 
   bool Started() const {
@@ -112,11 +127,7 @@ TEST_F(AlarmApp, AnAlarmDueAfterTheStartPopsUpAndIsHeard) {
               FormatIniDate(DateOf(SystemClock().Now()) + 2));
 
   const std::string audio = dir.File("audio.raw");
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", audio.c_str(), 1);
-  Process clock({g_kronwel}, home);
-  unsetenv("SDL_AUDIODRIVER");
-  unsetenv("SDL_DISKAUDIOFILE");
+  const auto clock = StartHeard(audio);
   ASSERT_TRUE(Started()) << test::ReadWindowsFile(home + "/debug.log");
   const double secondsLeft = (due - SystemClock().Now()) * 86400;
   std::cout << "started " << secondsLeft << " s before the alarm is due\n";
@@ -166,7 +177,7 @@ TEST_F(AlarmApp, AnAlarmDueAfterTheStartPopsUpAndIsHeard) {
   EXPECT_TRUE(WaitFor([] { return test::ActiveWindowName() == "xmessage"; }, 5s)) << test::ActiveWindowName();
 
   ASSERT_TRUE(SendCommand(QStringLiteral("Kronwel"), QStringLiteral("close")));
-  EXPECT_EQ(clock.WaitExit(15s), 0);
+  EXPECT_EQ(clock->WaitExit(15s), 0);
   const IniFile saved(home + "/kronwel.ini");
   EXPECT_EQ(saved.ReadInteger("Window", "AlarmpopL", -1), x);
   EXPECT_EQ(saved.ReadInteger("Window", "AlarmpopT", -1), y);
@@ -179,11 +190,7 @@ TEST_F(AlarmApp, APreNoticeWithoutItsOwnSoundIsHeard) {
   fs::copy(fs::path(g_kronwel).parent_path() / "sound", home + "/sound", fs::copy_options::recursive);
   const TDateTime due = SetAlarmDueIn(30 + 60, {}, "Alarm1PreCall=1\n") - 60.0 / 86400;
   const std::string audio = dir.File("audio.raw");
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", audio.c_str(), 1);
-  Process clock({g_kronwel}, home);
-  unsetenv("SDL_AUDIODRIVER");
-  unsetenv("SDL_DISKAUDIOFILE");
+  const auto clock = StartHeard(audio);
   ASSERT_TRUE(Started()) << test::ReadWindowsFile(home + "/debug.log");
   const double secondsLeft = (due - SystemClock().Now()) * 86400;
   ASSERT_GT(secondsLeft, 1) << "the start took too long for this test";
@@ -194,7 +201,43 @@ TEST_F(AlarmApp, APreNoticeWithoutItsOwnSoundIsHeard) {
       << "nothing was heard\n" << test::ReadWindowsFile(home + "/debug.log");
   EXPECT_NEAR(frequency, 1760, 1760 * 0.05) << "not the beep";
   ASSERT_TRUE(SendCommand(QStringLiteral("Kronwel"), QStringLiteral("close")));
-  EXPECT_EQ(clock.WaitExit(15s), 0);
+  EXPECT_EQ(clock->WaitExit(15s), 0);
+}
+
+// On a desktop with a notification server (GNOME has no tray) the alarm's balloon is a
+// notification: critical and silent, with the two buttons. "了解" closes it and the tone is
+// heard no more.
+TEST_F(AlarmApp, AnAlarmBalloonIsANotificationWithButtons) {
+  test::NotificationPeer notifications;
+  ASSERT_TRUE(notifications.ok()) << "no notification server";
+  const TDateTime due = SetAlarmDueIn(20, {}, "Alarm1PreCall=0\nAlarm1mySound=tone.wav\n", false);
+  const std::string audio = dir.File("audio.raw");
+  const auto clock = StartHeard(audio);
+  ASSERT_TRUE(Started()) << test::ReadWindowsFile(home + "/debug.log");
+
+  test::NotificationPeer::Call alarm;
+  const auto left = std::chrono::seconds(std::max(static_cast<int>((due - SystemClock().Now()) * 86400), 0) + 15);
+  ASSERT_TRUE(WaitFor([&] {
+    for (const auto& call : notifications.Notifies())
+      if (call.id != 0 && call.arguments.find("Kronwelアラ～ム") != std::string::npos) alarm = call;
+    return alarm.id != 0;
+  }, left)) << notifications.Monitor() << test::ReadWindowsFile(home + "/debug.log");
+  for (const char* expected : {"string \"【見張りの交代】\n\nディアナ の時刻が 12時0分 になりました。\"", "string \"了解\"",
+                               "string \"5分後に再通知\"", "byte 2", "string \"suppress-sound\""})
+    EXPECT_NE(alarm.arguments.find(expected), std::string::npos) << expected << " in\n" << alarm.arguments;
+  ASSERT_TRUE(WaitFor([&] { return HeardFrequency(test::ReadFile(audio)) > 0; }, 5s)) << "the tone is not heard";
+
+  notifications.InvokeAction(alarm.id, "acknowledge");
+  EXPECT_TRUE(WaitFor([&] {
+    return notifications.Monitor().find("member=CloseNotification\n   uint32 " + std::to_string(alarm.id) + "\n") !=
+           std::string::npos;
+  }, 5s)) << notifications.Monitor();
+  const size_t heard = test::ReadFile(audio).size();
+  std::this_thread::sleep_for(1500ms);  // the tone would last 4 s
+  EXPECT_EQ(HeardFrequency(test::ReadFile(audio).substr(heard)), 0) << "still heard after 了解";
+
+  ASSERT_TRUE(SendCommand(QStringLiteral("Kronwel"), QStringLiteral("close")));
+  EXPECT_EQ(clock->WaitExit(15s), 0);
 }
 
 // Dialogs of the clock block only the clock: an alarm that comes while one is open pops up

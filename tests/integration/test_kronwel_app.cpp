@@ -46,6 +46,18 @@ class KronwelApp : public ::testing::Test {
       fs::copy(fs::path(g_kronwel).parent_path() / "skins", home + "/skins", fs::copy_options::recursive);
     return std::make_unique<Process>(std::vector<std::string>{g_kronwel}, home);
   }
+  // orvclockd's demo, offering version 9, with the clock's program folder (home from now on).
+  std::unique_ptr<server::test::OrvclockdProcess> ServeANewerVersion() {
+    auto demo = std::make_unique<server::test::OrvclockdProcess>(
+        std::vector<std::string>{"demo", "--dir", dir.File("demo"), "--port", "0"});
+    if (demo->port() > 0)
+      EXPECT_EQ(server::test::RunOrvclockd({"--db", dir.File("demo/orvclockd.db"), "publish-version", "9.0.0.0",
+                                             "2026/12/10", "http://127.0.0.1/kronwel/"}),
+                0);
+    home = dir.File("demo/kronwel");
+    setenv("KRONWEL_HOME", home.c_str(), 1);
+    return demo;
+  }
   bool withSkins = true;
   static bool Running() { return EndpointAlive(QStringLiteral("Kronwel")); }
   std::string Ini() const { return home + "/kronwel.ini"; }
@@ -69,6 +81,15 @@ TEST_F(KronwelApp, SecondStartEndsAndRaisesTheFirst) {
   EXPECT_EQ(first->WaitExit(300ms), -1) << "the first instance ended";
   EXPECT_TRUE(Running());
   EXPECT_TRUE(WaitFor([] { return test::ActiveWindowName() == "Kronwel"; }, 5s)) << test::ActiveWindowName();
+  // The desktop finds the clock's desktop entry (its icon, its name) by the window's class.
+  const std::vector<std::string> windows = test::VisibleWindowsOfClass("kronwel");
+  ASSERT_FALSE(windows.empty());
+  const std::string entry = test::ReadFile(DESKTOP_ENTRY);
+  const size_t at = entry.find("\nStartupWMClass=");
+  ASSERT_NE(at, std::string::npos);
+  const std::string windowClass = entry.substr(at + 16, entry.find('\n', at + 1) - at - 16);
+  EXPECT_EQ(test::CommandOutput("xprop -id " + windows[0] + " WM_CLASS"),
+            "WM_CLASS(STRING) = \"kronwel\", \"" + windowClass + "\"");
 
   // SIGTERM closes it through the normal close sequence, which saves the settings.
   first->Signal(SIGTERM);
@@ -348,24 +369,22 @@ std::vector<std::string> KronwelWindows() {
   return windows;
 }
 
+// A visible window of the clock of this type ("DIALOG", "TOOLTIP"); empty when there is none.
+std::string KronwelWindowOfType(const std::string& type) {
+  for (const std::string& id : test::VisibleWindowsOfClass("kronwel"))
+    if (test::WindowType(id) == type) return id;
+  return {};
+}
+
 // A newer version on the clock server: the start-up balloon tells of it, and a click on it
 // offers the download page.
 TEST_F(KronwelApp, TheUpdateBalloonLeadsToTheDownloadPage) {
-  server::test::OrvclockdProcess demo({"demo", "--dir", dir.File("demo"), "--port", "0"});
-  ASSERT_GT(demo.port(), 0) << demo.firstLine();
-  ASSERT_EQ(server::test::RunOrvclockd({"--db", dir.File("demo/orvclockd.db"), "publish-version", "9.0.0.0",
-                                         "2026/12/10", "http://127.0.0.1/kronwel/"}),
-            0);
-  home = dir.File("demo/kronwel");
-  setenv("KRONWEL_HOME", home.c_str(), 1);
+  const auto demo = ServeANewerVersion();
+  ASSERT_GT(demo->port(), 0) << demo->firstLine();
   test::WriteBytes(home + "/debug.log", "");
   auto clock = Start();
   // The balloon is the clock's tool-tip window; the question comes as a dialog.
-  const auto windowOfType = [](const char* type) {
-    for (const std::string& id : test::VisibleWindowsOfClass("kronwel"))
-      if (test::WindowType(id) == type) return id;
-    return std::string();
-  };
+  const auto windowOfType = KronwelWindowOfType;
   std::string balloon;
   ASSERT_TRUE(WaitFor([&] { return !(balloon = windowOfType("TOOLTIP")).empty(); }, 30s))
       << "no balloon; windows: " << ::testing::PrintToString(KronwelWindows()) << "\n" << test::ReadWindowsFile(home + "/debug.log");
@@ -403,6 +422,30 @@ TEST_F(KronwelApp, TheUpdateBalloonLeadsToTheDownloadPage) {
     test::PressKeysIn(box, "Escape");
     return WaitFor([&] { return windowOfType("DIALOG").empty(); }, 2s);
   }, 15s)) << "the box stays after Cancel";
+  EXPECT_TRUE(SendCommand(QStringLiteral("Kronwel"), QStringLiteral("close")));
+  EXPECT_EQ(clock->WaitExit(15s), 0);
+}
+
+// With a notification server on the session bus the update notice is a notification, and a
+// click on it (its default action) offers the download page as the balloon's click does.
+TEST_F(KronwelApp, TheUpdateNoticeAsANotification) {
+  test::NotificationPeer notifications;
+  ASSERT_TRUE(notifications.ok()) << "no notification server";
+  const auto demo = ServeANewerVersion();
+  ASSERT_GT(demo->port(), 0) << demo->firstLine();
+  auto clock = Start();
+  uint32_t id = 0;
+  ASSERT_TRUE(WaitFor([&] {
+    for (const auto& call : notifications.Notifies())
+      if (call.arguments.find("string \"更新センサー\"") != std::string::npos) id = call.id;
+    return id != 0;
+  }, 30s)) << notifications.Monitor();
+  EXPECT_NE(notifications.Monitor().find("string \"" KRONWEL_APP_ID "\""), std::string::npos);
+  notifications.InvokeAction(id, "default");
+  std::string box;
+  ASSERT_TRUE(WaitFor([&] { return !(box = KronwelWindowOfType("DIALOG")).empty(); }, 20s))
+      << "no question after the click";
+  test::PressKeysIn(box, "Escape");
   EXPECT_TRUE(SendCommand(QStringLiteral("Kronwel"), QStringLiteral("close")));
   EXPECT_EQ(clock->WaitExit(15s), 0);
 }
@@ -638,11 +681,8 @@ TEST_F(KronwelApp, ABoxAboutAFailedSaveStandsAlone) {
   fs::create_directory(Ini() + ".tmp");  // the save cannot write its new file
   ASSERT_TRUE(SendCommand(QStringLiteral("Kronwel"), QStringLiteral("close")));
   std::string box;
-  ASSERT_TRUE(WaitFor([&] {
-    for (const std::string& w : test::VisibleWindowsOfClass("kronwel"))
-      if (test::WindowType(w) == "DIALOG") box = w;
-    return !box.empty();
-  }, 15s)) << ::testing::PrintToString(KronwelWindows());
+  ASSERT_TRUE(WaitFor([&] { return !(box = KronwelWindowOfType("DIALOG")).empty(); }, 15s))
+      << ::testing::PrintToString(KronwelWindows());
   EXPECT_TRUE(test::VisibleWindow("クエストタイムテーブル").empty()) << "the quest table stays during the close";
   test::PressKeysIn(box, "Return");
   EXPECT_EQ(clock->WaitExit(15s), 0);

@@ -79,6 +79,9 @@ VirtualDesktop::VirtualDesktop() {
   display_ = ":" + number;
   setenv("DISPLAY", display_.c_str(), 1);
   setenv("QT_QPA_PLATFORM", "xcb", 1);
+  // The programs show their balloons on this desktop's tray, unless a test puts a
+  // notification server on a session bus of its own.
+  unsetenv("DBUS_SESSION_BUS_ADDRESS");
 
   // The window manager and the tray host, each started again should it end before it is up.
   const auto start = [this](std::unique_ptr<Process>& p, const std::vector<std::string>& argv, auto up) {

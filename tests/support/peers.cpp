@@ -97,6 +97,12 @@ std::string HtpasswdLine(const std::string& user, const std::string& password, c
   return user + ":" + hash + "\n";
 }
 
+// The exit status of a command run by the shell, its output thrown away.
+int Shell(const std::string& command) {
+  const int status = std::system((command + " >/dev/null 2>&1").c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 }  // namespace
 
 int FreeLoopbackPort(bool udp) {
@@ -360,6 +366,94 @@ SilentUdpPort::SilentUdpPort() {
 
 SilentUdpPort::~SilentUdpPort() {
   if (fd_ >= 0) close(fd_);
+}
+
+NotificationPeer::NotificationPeer() {
+  const std::string socket = dir_.File("bus");
+  WriteText(dir_.File("bus.conf"),
+            "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+            "<busconfig>\n  <type>session</type>\n  <listen>unix:path=" + socket + "</listen>\n"
+            "  <auth>EXTERNAL</auth>\n"
+            "  <policy context=\"default\">\n    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+            "    <allow eavesdrop=\"true\"/>\n    <allow own=\"*\"/>\n  </policy>\n</busconfig>\n");
+  bus_ = std::make_unique<PeerProcess>(
+      std::vector<std::string>{FindProgram("dbus-daemon"), "--config-file=" + dir_.File("bus.conf"), "--nofork"},
+      dir_.File("bus.log"));
+  if (!Until([&] { return std::filesystem::exists(socket); }, kStartLimit)) return;
+  setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + socket).c_str(), 1);
+  monitor_ = std::make_unique<PeerProcess>(std::vector<std::string>{FindProgram("dbus-monitor"), "--session"},
+                                           dir_.File("monitor.log"));
+  // A monitor is said to have lost its own name once it listens.
+  ok_ = Until([&] { return Monitor().find("member=NameLost") != std::string::npos; }, kStartLimit) && StartServer();
+}
+
+NotificationPeer::~NotificationPeer() {
+  server_.reset();
+  monitor_.reset();
+  bus_.reset();
+  unsetenv("DBUS_SESSION_BUS_ADDRESS");
+}
+
+bool NotificationPeer::StartServer() {
+  server_ = std::make_unique<PeerProcess>(std::vector<std::string>{FindProgram("dunst")}, dir_.File("dunst.log"));
+  return Until([] {
+    return Shell("dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus "
+                 "org.freedesktop.DBus.GetNameOwner string:org.freedesktop.Notifications") == 0;
+  }, kStartLimit);
+}
+
+void NotificationPeer::StopServer() {
+  server_.reset();
+  Until([] {
+    return Shell("dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus "
+                 "org.freedesktop.DBus.GetNameOwner string:org.freedesktop.Notifications") != 0;
+  }, kStartLimit);
+}
+
+std::string NotificationPeer::Monitor() const { return ReadFile(dir_.File("monitor.log")); }
+
+std::vector<NotificationPeer::Call> NotificationPeer::Notifies() const {
+  // Each message is a header line followed by its arguments (a string may span lines).
+  std::vector<std::pair<std::string, std::string>> messages;
+  std::istringstream in(Monitor());
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("method call ") || line.starts_with("method return ") || line.starts_with("signal ") ||
+        line.starts_with("error "))
+      messages.push_back({line, ""});
+    else if (!messages.empty())
+      messages.back().second += line + "\n";
+  }
+  const auto field = [](const std::string& header, const std::string& name) {
+    const std::string key = " " + name + "=";
+    const size_t at = header.find(key);
+    if (at == std::string::npos) return std::string();
+    const size_t from = at + key.size();
+    return header.substr(from, header.find_first_of(" ;", from) - from);
+  };
+  std::vector<Call> calls;
+  for (size_t i = 0; i < messages.size(); ++i) {
+    const std::string& header = messages[i].first;
+    if (header.find("member=Notify") == std::string::npos || !header.starts_with("method call")) continue;
+    Call call{messages[i].second, 0};
+    const std::string sender = field(header, "sender"), serial = field(header, "serial");
+    for (size_t j = i + 1; j < messages.size(); ++j) {
+      const std::string& reply = messages[j].first;
+      if (reply.starts_with("method return") && field(reply, "destination") == sender &&
+          field(reply, "reply_serial") == serial) {
+        const size_t at = messages[j].second.find("uint32 ");
+        if (at != std::string::npos) call.id = static_cast<uint32_t>(std::stoul(messages[j].second.substr(at + 7)));
+        break;
+      }
+    }
+    calls.push_back(call);
+  }
+  return calls;
+}
+
+void NotificationPeer::InvokeAction(uint32_t id, const std::string& action) const {
+  Shell("dbus-send --session --type=signal /org/freedesktop/Notifications "
+        "org.freedesktop.Notifications.ActionInvoked uint32:" + std::to_string(id) + " string:" + action);
 }
 
 }  // namespace kw::test

@@ -123,6 +123,37 @@ class ChronyPeer {
   int port_ = 0;
 };
 
+// A notification server on a session bus of the test's own: dbus-daemon, which starts no
+// service on demand (so no server is there unless StartServer put dunst there), dunst on the
+// display DISPLAY names, and dbus-monitor writing every message on the bus to a file. While
+// the object lives, DBUS_SESSION_BUS_ADDRESS names the bus for this process and the programs
+// it starts.
+class NotificationPeer {
+ public:
+  NotificationPeer();
+  ~NotificationPeer();
+  bool ok() const { return ok_; }
+  // dunst comes and goes; true once it owns the notification service's name.
+  bool StartServer();
+  void StopServer();
+  // What dbus-monitor wrote so far: calls with their arguments, answers and signals.
+  std::string Monitor() const;
+  // The Notify calls so far, each with the lines of its arguments, and the ids the server
+  // answered them with (0 while no answer was seen).
+  struct Call {
+    std::string arguments;
+    uint32_t id = 0;
+  };
+  std::vector<Call> Notifies() const;
+  // The server's ActionInvoked signal for the notice, as a press on one of its buttons sends it.
+  void InvokeAction(uint32_t id, const std::string& action) const;
+
+ private:
+  TempDir dir_;
+  std::unique_ptr<PeerProcess> bus_, monitor_, server_;
+  bool ok_ = false;
+};
+
 // A TCP port on 127.0.0.1 whose connections complete (the kernel accepts them) but never get
 // a byte back.
 class SilentTcpServer {

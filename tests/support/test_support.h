@@ -8,6 +8,7 @@
 
 #include "common/datetime.h"
 #include "common/log_sink.h"
+#include "platform/desktop_notifications.h"
 #include "platform/hotkeys.h"
 #include "platform/tray.h"
 #include "platform/url_opener.h"
@@ -67,6 +68,29 @@ class RecordingTray final : public Tray {
   std::vector<Balloon> balloons;
 };
 
+// A notification server that keeps the notices it is given, numbering them from 1; Act and
+// UserCloses report what the user did with one.
+class RecordingNotifications final : public DesktopNotifications {
+ public:
+  bool Available() override { return available; }
+  uint32_t Notify(const DesktopNotice& notice) override {
+    if (refuse) return 0;
+    notices.push_back(notice);
+    return static_cast<uint32_t>(notices.size());
+  }
+  void Close(uint32_t id) override { closed.push_back(id); }
+  void Act(uint32_t id, const std::string& action) {
+    if (onAction) onAction(id, action);
+  }
+  void UserCloses(uint32_t id, NoticeClosed reason = NoticeClosed::Dismissed) {
+    if (onClosed) onClosed(id, reason);
+  }
+  bool available = true;
+  bool refuse = false;  // a server that does not answer
+  std::vector<DesktopNotice> notices;
+  std::vector<uint32_t> closed;
+};
+
 // Keeps the registered hotkeys instead of grabbing keys; Press delivers a combination the way
 // the desktop would, when it is registered.
 class RecordingHotkeys final : public GlobalHotkeys {
@@ -76,6 +100,7 @@ class RecordingHotkeys final : public GlobalHotkeys {
     bool operator==(const Combination&) const = default;
   };
   bool Available() const override { return available; }
+  bool OnlyWhileX11HasFocus() const override { return x11FocusOnly; }
   bool Register(int id, uint16_t flags, uint16_t key) override {
     registered[id] = {flags, key};
     return true;
@@ -90,6 +115,7 @@ class RecordingHotkeys final : public GlobalHotkeys {
     return false;
   }
   bool available = true;
+  bool x11FocusOnly = false;
   std::map<int, Combination> registered;
 };
 

@@ -37,11 +37,13 @@ class RecordingAnnouncer final : public AlarmAnnouncer {
     calls.push_back("land popup");
     land = picture;
   }
-  void ShowBalloon(BalloonKind kind, const std::string& title, const std::string& text) override {
+  void ShowBalloon(BalloonKind kind, const std::string& title, const std::string& text, BalloonUse use) override {
     calls.push_back("balloon " + std::to_string(static_cast<int>(kind)) + " " + title + " | " + text);
+    uses.push_back(use);
   }
   Calls Take() { return std::exchange(calls, {}); }
   Calls calls;
+  std::vector<BalloonUse> uses;
   QImage land;
 };
 
@@ -102,6 +104,7 @@ TEST_F(AlarmCheckTest, AnAlarmFiresOncePerGameMinuteHoweverManyPasses) {
   check->Start();
   RunSeconds(15);  // 01:01 to about 01:05, four passes inside 01:02
   EXPECT_EQ(out.Take(), (Calls{"event 3", "balloon 1 Kronwelアラ～ム | ディアナ の時刻が 1時2分 になりました。"}));
+  EXPECT_EQ(out.uses, std::vector<BalloonUse>{BalloonUse::Alarm});
   EXPECT_TRUE(settings.AlarmList[0].ActiveSW);
 
   // Switched off, it is skipped and keeps the minute it saw last.
@@ -304,7 +307,8 @@ TEST_F(AlarmCheckTest, TheTimeSignalSoundsAtEveryFullGameHour) {
 }
 
 // The evaluation keeps no list of what is due, so a sleep fires nothing of what it slept
-// through; and the minute seen before the sleep can no longer hide the alarm due now.
+// through (one balloon lists it); and the minute seen before the sleep can no longer hide the
+// alarm due now.
 TEST_F(AlarmCheckTest, ASleepFiresNothingStaleAndSkipsNothingDue) {
   Add(7, 12, 10);  // passes while asleep
   Add(7, 12, 30);  // due on waking, in minute 30 as the last pass before the sleep was
@@ -316,18 +320,62 @@ TEST_F(AlarmCheckTest, ASleepFiresNothingStaleAndSkipsNothingDue) {
   out.Take();
   // Woken three game days later, then the clock set back two game days: both times in a
   // minute 30, both times the alarm due then fires, and only that one.
+  const char* const sleptThrough[] = {
+      // 12:30 on days 0-2 (day 3's is due now), 12:10 on days 0-3; the real times of the last.
+      "balloon 1 Kronwel お休み中のアラーム | お休みしている間に過ぎました。\r\n"
+      "12/11 15:37 ディアナ 12時30分（3回）\r\n12/11 17:03 ディアナ 12時10分（4回）",
+      nullptr};  // set back: nothing was passed over
   for (int day : {3, 1}) {
     SCOPED_TRACE(day);
     AtGame(day, 12, 30, 200);
     check->CheckAlarms();
-    EXPECT_EQ(out.Take(), Calls{"event 3"});
+    Calls expected{"event 3"};
+    if (const char* report = sleptThrough[day == 3 ? 0 : 1]) expected.insert(expected.begin(), report);
+    EXPECT_EQ(out.Take(), expected);
     RunSeconds(2);
     EXPECT_TRUE(out.Take().empty());
   }
   // Woken into minute 0 of the hour seen last: the time signal sounds, as at a start.
   AtGame(5, 12, 0, 0);
+  out.uses.clear();
   check->CheckAlarms();
-  EXPECT_EQ(out.Take(), Calls{"event 4"});
+  const Calls calls = out.Take();
+  EXPECT_EQ(calls.back(), "event 4");
+  EXPECT_EQ(out.uses, std::vector<BalloonUse>{BalloonUse::Report});
+}
+
+// What a long sleep passed over comes in time order, the first ten with how many more; chaos
+// boundaries with it when chaos alarms are on, each boundary whose alarm is used.
+TEST_F(AlarmCheckTest, TheSleptThroughListIsShortAndInOrder) {
+  for (int m = 0; m < 12; ++m) Add(2, 3, m).Caption = "A" + std::to_string(m);  // 地の日 03:00..03:11
+  settings.AlarmList[5].ActiveSW = false;
+  settings.ChaosAlarmEnabled = true;
+  settings.ChaosAlarmMode1 = 1, settings.ChaosAlarmMode2 = 0, settings.ChaosAlarmMode3 = 2;
+  clock.Set(At(2026, 12, 12, 17, 30));  // Saturday, before the first slot
+  check->Start();
+  check->CheckAlarms();
+  clock.Set(At(2026, 12, 12, 18, 30));
+  check->CheckAlarms();
+  const Calls calls = out.Take();
+  ASSERT_FALSE(calls.empty());
+  // Server 0 shows 地の日 03:00 at 12:00 + (2 x 1440 + 180) x 3.6 s = 15:03:36, before the
+  // sleep: only the two chaos boundaries fell in it.
+  EXPECT_EQ(calls.front(), "balloon 1 Kronwel お休み中のアラーム | お休みしている間に過ぎました。\r\n"
+                           "12/12 17:40 ゲート開放\r\n12/12 18:00 ゲートキーパー出現");
+
+  // Till noon the next day: the game week (10:04:48) brought 地の日 03:00 at 21:18:00 and
+  // 07:22:48; four boundaries fell on Saturday evening. 15 in all, ten shown.
+  clock.Set(At(2026, 12, 13, 12, 0));
+  check->CheckAlarms();
+  const std::string report = out.Take().front();
+  EXPECT_NE(report.find("した。\r\n12/12 19:40 ゲート開放\r\n12/12 20:00 ゲートキーパー出現\r\n12/12 21:40 ゲート開放"),
+            std::string::npos)
+      << report;
+  EXPECT_NE(report.find("\r\n12/13 07:22 【A0】ディアナ 3時0分（2回）\r\n"), std::string::npos) << report;
+  EXPECT_EQ(report.find("【A5】"), std::string::npos) << report;
+  EXPECT_NE(report.find("【A6】"), std::string::npos) << report;
+  EXPECT_EQ(report.find("【A7】"), std::string::npos) << report;
+  EXPECT_TRUE(report.ends_with("\r\nほか 5 件")) << report;
 }
 
 // ---- Chaos alarms ---------------------------------------------------------------------------
@@ -367,7 +415,10 @@ TEST_F(ChaosTest, EachBoundaryIsAnnouncedOnceWithItsPreNotice) {
   EXPECT_EQ(RunTo(Saturday(17, 46)), Calls{"event 13"});
   EXPECT_EQ(RunTo(Saturday(17, 55)), Calls{"event 10"});
   EXPECT_EQ(RunTo(Saturday(18, 5)),
-            (Calls{"event 11", "chaos popup bChaosAlarmDialogBG3 ゲートキーパーの\r\n出現時刻です"}));
+            (Calls{"event 11", "chaos popup bChaosAlarmDialogBG3 ゲートキーパーの\r\n出現時刻です",
+                   "balloon 1 Kronwelカオスアラ～ム | ゲートキーパーの\r\n出現時刻です"}));
+  // Beside the popup, where a desktop notification shows it (over a full-screen game too).
+  EXPECT_EQ(out.uses, std::vector<BalloonUse>{BalloonUse::AlarmBesidePopup});
   // Mode 0 (or anything but 1 and 2) is silent.
   settings.ChaosAlarmMode1 = 0, settings.ChaosAlarmMode2 = 5;
   EXPECT_EQ(RunTo(Saturday(19, 55)), Calls{});
@@ -377,6 +428,7 @@ TEST_F(ChaosTest, EachBoundaryIsAnnouncedOnceWithItsPreNotice) {
 TEST_F(ChaosTest, LongPreNoticesComeBeforeEverySlot) {
   settings.ChaosAlarmPre1 = 5;  // 30 minutes
   settings.ChaosAlarmMode1 = 2;
+  settings.GlobalBalloon = false;
   StartAt(Saturday(17, 0, 0));
   EXPECT_EQ(RunTo(Saturday(17, 11)),
             (Calls{"event 12", "chaos popup bChaosAlarmDialogBG1p まもなく\r\nゲート開放です"}));
@@ -517,6 +569,7 @@ TEST_F(AlarmCheckTest, MaintenanceAlertsAlwaysBalloon) {
     check->MaintenanceAlert(c.from, c.to);
     EXPECT_EQ(out.Take(), (Calls{std::string("balloon 2 Orvメンテナンスアラート | ") + c.text, c.event}));
   }
+  EXPECT_EQ(out.uses, std::vector<BalloonUse>(4, BalloonUse::Maintenance));
 }
 
 }  // namespace

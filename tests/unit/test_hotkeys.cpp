@@ -66,16 +66,24 @@ TEST(Hotkeys, TypingKeysNeedAltOrCtrl) {
   EXPECT_EQ(log.lines[1].rfind(">Global HotKey 2 not registered", 0), 0u) << log.lines[1];
 }
 
-TEST(Hotkeys, WithoutADesktopSaidOnce) {
-  TAppInfos infos;
-  test::RecordingHotkeys hotkeys;
-  hotkeys.available = false;
-  test::MemoryLog log;
-  RegisterAllHotkeys(hotkeys, infos, log);
-  RegisterAllHotkeys(hotkeys, infos, log);
-  int said = 0;
-  for (const auto& l : log.lines) said += l.rfind(">Global HotKeys are not available", 0) == 0;
-  EXPECT_EQ(said, 1);
+// Without X11 hotkeys do nothing; on a Wayland session (through XWayland) they act only while
+// an X11 window has the focus. Either is said once.
+TEST(Hotkeys, WithoutX11OrOnWaylandSaidOnce) {
+  for (const bool wayland : {false, true}) {
+    TAppInfos infos;
+    test::RecordingHotkeys hotkeys;
+    hotkeys.available = wayland;
+    hotkeys.x11FocusOnly = wayland;
+    test::MemoryLog log;
+    RegisterAllHotkeys(hotkeys, infos, log);
+    RegisterAllHotkeys(hotkeys, infos, log);
+    const std::string line = wayland ? ">Global HotKeys act only while an X11 window (such as the game under Wine) has the focus"
+                                     : ">Global HotKeys are not available";
+    int said = 0;
+    for (const auto& l : log.lines) said += l.rfind(">Global HotKeys", 0) == 0;
+    EXPECT_EQ(said, 1) << wayland;
+    EXPECT_TRUE(log.ContainsLineStartingWith(line)) << wayland;
+  }
 }
 
 TEST(Hotkeys, TheFirstMatchingPairActs) {

@@ -56,5 +56,27 @@ TEST(ProgramFolder, UncreatableFolderIsAnError) {
   EXPECT_NE(error.find("sub"), std::string::npos);
 }
 
+// A reader finds the same folder the clock would use, and creates or fills nothing.
+TEST(ProgramFolder, FoundWithoutWriting) {
+  test::TempDir dir;
+  const fs::path root = dir.path();
+  fs::create_directories(root / "usr" / "bin");
+  fs::create_directories(root / "usr" / "share" / "kronwel" / "skins");
+  ProgramFolderEnv env;
+  env.home = (root / "home").string();
+  env.exeDir = (root / "usr" / "bin").string();
+  std::string error;
+  EXPECT_EQ(FindProgramFolder(env, &error), "");
+  EXPECT_NE(error.find("home/.local/share/kronwel"), std::string::npos) << error;
+  EXPECT_FALSE(fs::exists(root / "home"));
+
+  const std::string user = ResolveProgramFolder(env);
+  EXPECT_EQ(FindProgramFolder(env), user);
+  env.kronwelHome = (root / "elsewhere/").string();
+  EXPECT_EQ(FindProgramFolder(env), "");
+  fs::create_directories(env.kronwelHome);
+  EXPECT_EQ(FindProgramFolder(env), (root / "elsewhere").string());
+}
+
 }  // namespace
 }  // namespace kw
