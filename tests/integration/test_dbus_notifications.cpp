@@ -119,7 +119,7 @@ class TestDBusNotifications : public QObject {
       play();
       notices.SoundStarted(play);
       notices.Show(BalloonKind::Information, title, "ディアナ の時刻が 12時0分 になりました。", BalloonUse::Alarm);
-      QTest::qWaitFor([&] { return !peer_->Notifies().empty() && peer_->Notifies().back().id != 0; });
+      (void)QTest::qWaitFor([&] { return !peer_->Notifies().empty() && peer_->Notifies().back().id != 0; });
       return peer_->Notifies().empty() ? 0u : peer_->Notifies().back().id;
     };
 

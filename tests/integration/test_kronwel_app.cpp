@@ -553,9 +553,18 @@ std::string ClockWindow() {
                              "xdotool getwindowgeometry --shell $w | grep -q '^WIDTH=400$' && echo $w; done | head -1");
 }
 
-// Opens the clock menu with a right click and picks items by their keys.
+// Opens the clock menu with a right click and picks items by their keys. The click waits for
+// the clock shown and in place: a slow start (the sanitizers) may still be mapping it, and a
+// click on the bare desktop opens the window manager's menu.
 void PickFromClockMenu(const std::string& keys) {
-  const auto at = ClockPosition();
+  std::pair<int, int> at{-1, -1};
+  auto since = std::chrono::steady_clock::now();
+  EXPECT_TRUE(WaitFor([&] {
+    const auto now = ClockPosition();
+    if (now != at) since = std::chrono::steady_clock::now();
+    at = now;
+    return at.first >= 0 && std::chrono::steady_clock::now() - since >= 300ms;
+  }, 20s)) << "the clock is not shown";
   test::CommandOutput("xdotool mousemove " + std::to_string(at.first + 10) + " " + std::to_string(at.second + 10) +
                       " click 3 sleep 0.5 key --delay 200 " + keys);
 }
