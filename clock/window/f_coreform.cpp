@@ -193,8 +193,10 @@ void TCoreForm::hideEvent(QHideEvent* event) {
 void TCoreForm::FormShow() {
   WriteLog(":Window Presetting\r");
   WriteLog(":TaskTray Startup\r");
-  // Wait up to 5 seconds for a tray host (a desktop session may still be starting one).
-  if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+  // Wait up to 5 seconds for a tray host (a desktop session may still be starting one). A
+  // desktop with a notification server is up, and may never have a tray (GNOME): no wait.
+  if (QGuiApplication::platformName() != QLatin1String("offscreen") && !QSystemTrayIcon::isSystemTrayAvailable() &&
+      !notifications_->Available())
     for (int waited = 0; !QSystemTrayIcon::isSystemTrayAvailable() && waited < 5000; waited += 500) Pause(500);
   setWindowOpacity(0);
 
