@@ -3,26 +3,13 @@
 #include <array>
 #include <cstdio>
 
+#include "common/chaos_schedule.h"
 #include "common/datetime.h"
 
 namespace kw::server {
 namespace {
 
-// The chaos slots of real time: weekday (1 = Sunday .. 7 = Saturday) and the four
-// boundaries in minutes of the day: gate opens, torrent released, battle begins, slot ends.
-struct ChaosSlot {
-  int weekday;
-  std::array<int, 4> at;
-};
-constexpr int HM(int h, int m) { return h * 60 + m; }
-constexpr ChaosSlot kChaosSlots[] = {
-    {7, {HM(17, 40), HM(17, 50), HM(18, 0), HM(19, 30)}},
-    {7, {HM(19, 40), HM(19, 50), HM(20, 0), HM(21, 30)}},
-    {7, {HM(21, 40), HM(21, 50), HM(22, 0), HM(23, 30)}},
-    {1, {HM(17, 40), HM(17, 50), HM(18, 0), HM(19, 30)}},
-    {1, {HM(19, 40), HM(19, 50), HM(20, 0), HM(21, 30)}},
-    {1, {HM(21, 40), HM(21, 50), HM(22, 0), HM(23, 30)}},
-};
+// The names of a chaos slot's four boundaries, and the weekdays' codes in event ids.
 constexpr const char* kPhaseNames[] = {"ゲート解放", "奔流解放", "カオス交戦", "終了"};
 constexpr const char* kDayCodes[] = {"", "su", "mo", "tu", "we", "th", "fr", "sa"};
 
@@ -171,10 +158,10 @@ std::string CalendarFeed(const Maintenance& m, const TimeZone& zone, int64_t now
   for (const ChaosSlot& s : kChaosSlots) {
     const int64_t day = FirstWeekday(fromMs, s.weekday);
     std::string phases;
-    for (int k = 0; k < 4; ++k) phases += Clock(s.at[k]) + " " + kPhaseNames[k] + (k < 3 ? "\n" : "");
-    event(std::string("chaos-") + kDayCodes[s.weekday] + "-" + Two(s.at[0] / 60) + Two(s.at[0] % 60),
-          day + s.at[0] * 60000LL, day + s.at[3] * 60000LL, true,
-          "カオス " + Clock(s.at[0]) + "～" + Clock(s.at[3]), phases);
+    for (int k = 0; k < 4; ++k) phases += Clock(s.minuteOfDay[k]) + " " + kPhaseNames[k] + (k < 3 ? "\n" : "");
+    event(std::string("chaos-") + kDayCodes[s.weekday] + "-" + Two(s.minuteOfDay[0] / 60) + Two(s.minuteOfDay[0] % 60),
+          day + s.minuteOfDay[0] * 60000LL, day + s.minuteOfDay[3] * 60000LL, true,
+          "カオス " + Clock(s.minuteOfDay[0]) + "～" + Clock(s.minuteOfDay[3]), phases);
   }
   const int64_t regularDay = FirstWeekday(fromMs, m.regularWeekday);
   event("maintenance-regular", regularDay + m.regularStartSec * 1000LL,

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "clock/engine/u_orvpages.h"
+#include "common/chaos_schedule.h"
 #include "common/cp932.h"
 #include "common/ini_file.h"
 #include "common/log_sink.h"
@@ -22,22 +23,6 @@ constexpr int32_t kMaxAlarms = 128;
 // Game time runs 50/3 times as fast as real time. Both factors are the nearest 80-bit values.
 constexpr long double kGamePerReal = 50.0L / 3.0L;
 constexpr long double kRealPerGame = 3.0L / 50.0L;
-
-struct ChaosRow {
-  int weekday;  // 1 = Sunday .. 7 = Saturday
-  std::array<int64_t, 4> boundaryMs;
-};
-
-constexpr int64_t HM(int h, int m) { return (h * 60LL + m) * 60000LL; }
-
-constexpr std::array<ChaosRow, 6> kChaosTable{{
-    {7, {HM(17, 40), HM(17, 50), HM(18, 0), HM(19, 30)}},
-    {7, {HM(19, 40), HM(19, 50), HM(20, 0), HM(21, 30)}},
-    {7, {HM(21, 40), HM(21, 50), HM(22, 0), HM(23, 30)}},
-    {1, {HM(17, 40), HM(17, 50), HM(18, 0), HM(19, 30)}},
-    {1, {HM(19, 40), HM(19, 50), HM(20, 0), HM(21, 30)}},
-    {1, {HM(21, 40), HM(21, 50), HM(22, 0), HM(23, 30)}},
-}};
 
 constexpr std::array<std::string_view, 7> kWeekdayNames{
     "天の日", "冥の日", "地の日", "水の日", "火の日", "風の日", "沌の日"};
@@ -265,9 +250,9 @@ int32_t TOrvTime::ChaosPhase(TDateTime t) const {
   t = Resolve(t);
   const int weekday = DayOfWeek(t);
   const int64_t x = MsOfDay(t);
-  for (const ChaosRow& row : kChaosTable) {
-    const auto& b = row.boundaryMs;
-    if (row.weekday == weekday && x >= b[0] && x <= b[3]) return x < b[1] ? 1 : x < b[2] ? 2 : 3;
+  for (const ChaosSlot& slot : kChaosSlots) {
+    const auto b = [&](int k) { return slot.minuteOfDay[static_cast<size_t>(k)] * 60000LL; };
+    if (slot.weekday == weekday && x >= b(0) && x <= b(3)) return x < b(1) ? 1 : x < b(2) ? 2 : 3;
   }
   return 0;
 }
@@ -279,8 +264,9 @@ TDateTime TOrvTime::NextChaosBoundary(int32_t k, TDateTime t) const {
   const int64_t today = ToMs(DateOf(t));
   const int weekday = DayOfWeek(t);
   int64_t best = ToMs(IncYear(t, 1));
-  for (const ChaosRow& row : kChaosTable) {
-    int64_t candidate = today + ((row.weekday - weekday + 7) % 7) * kMsPerDay + row.boundaryMs[k];
+  for (const ChaosSlot& slot : kChaosSlots) {
+    int64_t candidate =
+        today + ((slot.weekday - weekday + 7) % 7) * kMsPerDay + slot.minuteOfDay[static_cast<size_t>(k)] * 60000LL;
     if (now > candidate) candidate += 7 * kMsPerDay;
     best = std::min(best, candidate);
   }
