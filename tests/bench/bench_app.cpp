@@ -166,13 +166,26 @@ int main(int argc, char** argv) {
         return 1;
       }
       std::this_thread::sleep_for(5s);  // the log window's fade and the start-up settle
+      // Second by second as well: on a virtual machine a single second can cost either process
+      // tens of milliseconds that neither spent, and the medians show the steady cost beneath.
       const double clock0 = CpuSeconds(clock->pid()), bare0 = CpuSeconds(window->pid());
-      std::this_thread::sleep_for(std::chrono::seconds(kIdleSeconds));
-      const double clockCpu = CpuSeconds(clock->pid()) - clock0, bareCpu = CpuSeconds(window->pid()) - bare0;
+      std::vector<double> clockSeconds, bareSeconds;
+      double clockLast = clock0, bareLast = bare0;
+      for (int second = 0; second < kIdleSeconds; ++second) {
+        std::this_thread::sleep_for(1s);
+        const double clockNow = CpuSeconds(clock->pid()), bareNow = CpuSeconds(window->pid());
+        clockSeconds.push_back(clockNow - clockLast);
+        bareSeconds.push_back(bareNow - bareLast);
+        clockLast = clockNow;
+        bareLast = bareNow;
+      }
+      const double clockCpu = clockLast - clock0, bareCpu = bareLast - bare0;
+      const double clockMedian = Median(clockSeconds), bareMedian = Median(bareSeconds);
       std::printf("idle %-13s %-12s kronwel %5.0f ms, bare window %5.0f ms CPU in %d s: %.2fx  (target: at most 1.5x); "
-                  "resident %5.1f MB (target: under 60 MB)\n",
+                  "a median second %.2f ms against %.2f ms: %.2fx; resident %5.1f MB (target: under 60 MB)\n",
                   faces[mode], rotate ? "stacked" : "side by side", clockCpu * 1000, bareCpu * 1000, kIdleSeconds,
-                  bareCpu > 0 ? clockCpu / bareCpu : 0.0, RssKiB(clock->pid()) / 1024.0);
+                  bareCpu > 0 ? clockCpu / bareCpu : 0.0, clockMedian * 1000, bareMedian * 1000,
+                  bareMedian > 0 ? clockMedian / bareMedian : 0.0, RssKiB(clock->pid()) / 1024.0);
       close(clock);
       window->Stop();
     }

@@ -1,10 +1,14 @@
 // Figures of the clock face, printed beside their targets (no pass or fail): a refresh with
-// nothing to draw, and a full redraw of five digital cells and of five anti-aliased analog
-// cells, with the shipped default skin.
+// nothing to draw, a full redraw of five digital cells and of five anti-aliased analog cells,
+// and the redraw an idle clock makes once a game minute, with the shipped default skin.
 #include <QGuiApplication>
 #include <chrono>
 #include <cstdio>
+#include <algorithm>
+#include <ctime>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "clock/engine/u_orvtime.h"
 #include "clock/face/u_face.h"
@@ -22,6 +26,12 @@ double MicrosecondsPerCall(int rounds, F&& f) {
   const auto start = Steady::now();
   for (int i = 0; i < rounds; ++i) f();
   return std::chrono::duration<double, std::micro>(Steady::now() - start).count() / rounds;
+}
+
+double ThreadCpuMicroseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
 }
 
 }  // namespace
@@ -55,6 +65,19 @@ int main(int argc, char** argv) {
     face.RefreshFace();
   });
   std::printf("full redraw, five digital cells:   %8.1f us   (target < 2000 us)\n", digital);
+
+  // What an idle clock pays: one game minute's redraw after a second of sleep, when caches
+  // have gone cold (the thread's CPU time).
+  std::vector<double> cold;
+  for (int i = 0; i < 15; ++i) {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    clock.AdvanceMs(3600);
+    const double before = ThreadCpuMicroseconds();
+    face.RefreshFace();
+    cold.push_back(ThreadCpuMicroseconds() - before);
+  }
+  std::sort(cold.begin(), cold.end());
+  std::printf("a redraw after a second of sleep:  %8.1f us median, %.1f us at most\n", cold[cold.size() / 2], cold.back());
 
   settings.FMode = 1;
   const double mini = MicrosecondsPerCall(300, [&] {

@@ -1,7 +1,8 @@
 // How soon a sound starts: from PlaySoundFile to the first mixed samples of the sound handed
 // to the output, after a quiet spell (the device closed) and while the device is kept open
 // between sounds. With SDL's disk driver, and with a PulseAudio server on a null sink that
-// this benchmark starts on a private runtime folder. Prints figures, checks nothing.
+// this benchmark starts on a private runtime folder, with a listener on the sink's monitor.
+// Prints figures, checks nothing.
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -106,6 +107,11 @@ int main() {
   }
   setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
   setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
+  // An idle null sink renders in two-second blocks and takes a new stream's latency only at
+  // the next block, which a sound card does not do; a listener with a short latency keeps its
+  // blocks short, as a device's own timing would.
+  kw::test::Process listener({"parec", "--latency-msec=10", "-d", "null.monitor", "--file-format=wav", "/dev/null"});
+  std::this_thread::sleep_for(1s);
   Measure("PulseAudio null sink", tone);
   return 0;
 }
