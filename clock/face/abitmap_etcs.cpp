@@ -111,32 +111,36 @@ int EmForLineHeight(const QString& name, bool bold, int height) {
   return std::max(1, static_cast<int>(std::lround(height * ratio)));
 }
 
-// A text shaped in a font: its glyph runs, and how far below the runs' origin its baseline
-// lies.
+// A text shaped in a font: its glyph runs, how far below the runs' origin their baseline lies,
+// and the ascent of the line that places the text.
 struct ShapedText {
   QList<QGlyphRun> runs;
   qreal ascent = 0;
+  int lineAscent = 0;
 };
 
 // What is made for a text in a font, kept: the faces draw and centre the same few texts (names,
 // weekdays, numbers) again at every change, and shaping a text is the costly part of drawing it.
+// The key is the font's own fields, which decide its QFont: making a QFont, its metrics and its
+// key for every text cost a third of drawing it.
 template <class T, class Make>
-T CachedFor(QHash<QString, T>& cache, const QFont& font, const QString& text, Make make) {
+T CachedFor(QHash<QString, T>& cache, const TFont& font, const QString& text, Make make) {
   constexpr qsizetype kMostTexts = 512;  // a day of changing texts stays well below
-  const QString key = font.key() + QChar(0x1F) + text;
+  const QString key = QString::number(font.EmSize()) + QLatin1Char(font.Bold ? 'b' : 'r') +
+                      QLatin1Char(font.NoAntialias ? 'n' : 'a') + font.Name + QChar(0x1F) + text;
   if (const auto it = cache.constFind(key); it != cache.cend()) return *it;
   if (cache.size() >= kMostTexts) cache.clear();
   return *cache.insert(key, make());
 }
 
-ShapedText Shaped(const QFont& font, const QString& text) {
+ShapedText Shaped(const TFont& font, const QString& text) {
   static QHash<QString, ShapedText> cache;
   return CachedFor(cache, font, text, [&] {
-    QTextLayout layout(text, font);
+    QTextLayout layout(text, font.ToQFont());
     layout.beginLayout();
     const QTextLine line = layout.createLine();
     layout.endLayout();
-    return ShapedText{layout.glyphRuns(), line.isValid() ? line.ascent() : 0};
+    return ShapedText{layout.glyphRuns(), line.isValid() ? line.ascent() : 0, font.LineMetrics().ascent()};
   });
 }
 
@@ -171,8 +175,7 @@ QFontMetrics TFont::LineMetrics() const {
 
 int TextWidth(const TFont& font, const QString& text) {
   static QHash<QString, int> cache;
-  const QFont f = font.ToQFont();
-  return CachedFor(cache, f, text, [&] { return QFontMetrics(f).horizontalAdvance(text); });
+  return CachedFor(cache, font, text, [&] { return QFontMetrics(font.ToQFont()).horizontalAdvance(text); });
 }
 
 int TextHeight(const TFont& font, const QString&) { return font.LineMetrics().height(); }
@@ -190,8 +193,8 @@ void EffectTextOut(uint32_t mode, int x, int y, const QString& text, const TFont
                    QImage& canvas) {
   if (text.isEmpty() || mode > kEffectDoubleStrike || canvas.isNull()) return;
   QPainter p(&canvas);
-  const ShapedText shaped = Shaped(font.ToQFont(), text);
-  const int baseline = y + font.LineMetrics().ascent();
+  const ShapedText shaped = Shaped(font, text);
+  const int baseline = y + shaped.lineAscent;
   const QColor main = ToQColor(font.Color), effect = ToQColor(effectColor);
   RunPasses(mode, font, [&](int dx, int dy, bool useEffect) {
     p.setPen(useEffect ? effect : main);
