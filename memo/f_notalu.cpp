@@ -25,6 +25,7 @@
 #include "common/ini_file.h"
 #include "common/program_folder.h"
 #include "memo/f_textfinddlg.h"
+#include "platform/qt_text.h"
 #include "platform/user_notifier.h"
 
 namespace kw {
@@ -73,24 +74,11 @@ class FixedRowDelegate final : public QStyledItemDelegate {
   }
 };
 
-QString FromUtf8(const std::string& s) {
-  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-std::string ToUtf8(const QString& s) {
-  const QByteArray bytes = s.toUtf8();
-  return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
-}
-
 // Memo texts keep the Windows "\r\n"; the editor works with "\n".
-QString BodyToEditor(const std::string& body) {
-  QString text = FromUtf8(body);
-  text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  return text;
-}
+QString BodyToEditor(const std::string& body) { return QtLineEnds(body); }
 std::string EditorToBody(QString text) {
   text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-  return ToUtf8(text);
+  return S(text);
 }
 
 // Upper case letter by letter, so that positions in the result are positions in the text.
@@ -235,7 +223,7 @@ TNotaluForm::TNotaluForm(std::string programFolder, const Clock& clock, QWidget*
                   QFile::decodeName(QByteArray::fromStdString(std::filesystem::path(load.backupPath).filename().string())) +
                   QStringLiteral(" に残しました。");
     if (notifier) {
-      notifier->ShowMessage(ToUtf8(text), NoticeKind::Warning);
+      notifier->ShowMessage(S(text), NoticeKind::Warning);
     } else {
       QMessageBox box(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
       box.setTextFormat(Qt::PlainText);
@@ -244,7 +232,7 @@ TNotaluForm::TNotaluForm(std::string programFolder, const Clock& clock, QWidget*
   }
   {
     ScopedFlag sync(syncing_);
-    for (const ANotalu& memo : Memos) NotaluList->addItem(FromUtf8(memo.Title));
+    for (const ANotalu& memo : Memos) NotaluList->addItem(Q(memo.Title));
   }
   LoadSettings();
 
@@ -382,7 +370,7 @@ void TNotaluForm::mNewMemoClick() {
   if (!ok) return;
   if (title.isEmpty()) title = kNewTitle;
   NotaluEditExit();
-  Memos.push_back({ToUtf8(title), {}});
+  Memos.push_back({S(title), {}});
   {
     ScopedFlag sync(syncing_);
     NotaluList->addItem(title);
@@ -394,19 +382,19 @@ void TNotaluForm::mEditMemoClick() {
   const int row = SelectedRow();
   if (row < 0) return;
   SetStaysOnTop(false);
-  QString title = FromUtf8(Memos[static_cast<size_t>(row)].Title);
+  QString title = Q(Memos[static_cast<size_t>(row)].Title);
   const bool ok = inputBox(QStringLiteral("ﾒﾓのﾀｲﾄﾙを変更"),
                            QStringLiteral("ﾒﾓのﾀｲﾄﾙを入力して下さい"), title);
   NoAlwaysTopClick();
   if (!ok) return;
-  Memos[static_cast<size_t>(row)].Title = ToUtf8(title);
+  Memos[static_cast<size_t>(row)].Title = S(title);
   NotaluList->item(row)->setText(title);
 }
 
 void TNotaluForm::mDropMemoClick() {
   const int row = SelectedRow();
   if (row < 0) return;
-  const QString title = FromUtf8(Memos[static_cast<size_t>(row)].Title);
+  const QString title = Q(Memos[static_cast<size_t>(row)].Title);
   if (!askYesNo(QStringLiteral("「") + title + QStringLiteral("」を削除します"), QMessageBox::Warning)) return;
   Memos.erase(Memos.begin() + row);
   editRow_ = -1;
@@ -425,8 +413,8 @@ void TNotaluForm::SwapWithRow(int other) {
   std::swap(Memos[static_cast<size_t>(row)], Memos[static_cast<size_t>(other)]);
   {
     ScopedFlag sync(syncing_);
-    NotaluList->item(row)->setText(FromUtf8(Memos[static_cast<size_t>(row)].Title));
-    NotaluList->item(other)->setText(FromUtf8(Memos[static_cast<size_t>(other)].Title));
+    NotaluList->item(row)->setText(Q(Memos[static_cast<size_t>(row)].Title));
+    NotaluList->item(other)->setText(Q(Memos[static_cast<size_t>(other)].Title));
   }
   editRow_ = -1;
   NotaluSelect(other);
@@ -539,7 +527,7 @@ bool TNotaluForm::SaveMemoFile() {
   if (SaveMemos(path, Memos, key, &error)) return true;
   for (;;) {
     std::string target = path;
-    switch (askSaveFailure(FromUtf8(error))) {
+    switch (askSaveFailure(Q(error))) {
       case 2:
         return false;
       case 1: {

@@ -6,6 +6,8 @@
 #include <QDBusServiceWatcher>
 #include <QVariantMap>
 
+#include "platform/qt_text.h"
+
 namespace kw {
 namespace {
 
@@ -15,15 +17,6 @@ const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 // Long enough for the bus to start a server on demand; a server that takes longer is left
 // alone and the balloons go to the tray.
 constexpr int kCallTimeoutMs = 3000;
-
-QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-QString PlainLines(const std::string& text) {
-  QString s = FromUtf8(text);
-  s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-  s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  return s;
-}
 
 }  // namespace
 
@@ -66,18 +59,18 @@ bool DBusNotifications::BodyMarkup() {
 
 uint32_t DBusNotifications::Notify(const DesktopNotice& notice) {
   if (!bus_.isConnected()) return 0;
-  QString body = PlainLines(notice.body);
+  QString body = QtLineEnds(notice.body);
   // A server that reads markup would take "<" or "&" in a caption for a tag.
   if (BodyMarkup()) body = body.toHtmlEscaped();
   QStringList actions;
-  for (const auto& [key, label] : notice.actions) actions << FromUtf8(key) << FromUtf8(label);
+  for (const auto& [key, label] : notice.actions) actions << Q(key) << Q(label);
   QVariantMap hints;
   hints.insert(QStringLiteral("urgency"), QVariant::fromValue(static_cast<uchar>(notice.urgency)));
   if (!desktopEntry_.isEmpty()) hints.insert(QStringLiteral("desktop-entry"), desktopEntry_);
   if (notice.suppressSound) hints.insert(QStringLiteral("suppress-sound"), true);
 
   QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
-  call << appName_ << 0u << appIcon_ << PlainLines(notice.summary) << body << actions << hints
+  call << appName_ << 0u << appIcon_ << QtLineEnds(notice.summary) << body << actions << hints
        << static_cast<int32_t>(notice.timeoutMs);
   const QDBusReply<uint> reply = bus_.call(call, QDBus::Block, kCallTimeoutMs);
   if (!reply.isValid() || reply.value() == 0) {

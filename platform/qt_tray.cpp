@@ -3,22 +3,11 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include "platform/qt_text.h"
+
 namespace kw {
 
 namespace {
-
-
-QString FromUtf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// Our texts end their lines the Windows way; Qt wants "\n".
-QString DisplayText(std::string_view text) {
-  QString s = FromUtf8(text);
-  s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-  s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  return s;
-}
 
 QSystemTrayIcon::MessageIcon MessageIconFor(BalloonKind kind) {
   switch (kind) {
@@ -54,7 +43,7 @@ bool QtTray::EnsureIcon() {
 }
 
 void QtTray::SetTip(std::string_view tip) {
-  tip_ = DisplayText(tip);
+  tip_ = QtLineEnds(tip);
   if (icon_ != nullptr) icon_->setToolTip(tip_);
 }
 
@@ -76,14 +65,14 @@ void QtTray::ShowNextHeld() {
 void QtTray::ShowBalloon(BalloonKind kind, std::string_view title, std::string_view text,
                          int timeoutMs) {
   // Kept as given: a click is reported with the title the program chose.
-  lastBalloonTitle_ = FromUtf8(title);
+  lastBalloonTitle_ = Q(title);
   if (!visible_) {
     held_.push_back(Pending{kind, std::string(title), std::string(text), timeoutMs});
     return;
   }
   if (!EnsureIcon()) return;
   if (!icon_->isVisible()) icon_->show();
-  icon_->showMessage(DisplayText(title), DisplayText(text), MessageIconFor(kind), timeoutMs);
+  icon_->showMessage(QtLineEnds(title), QtLineEnds(text), MessageIconFor(kind), timeoutMs);
 }
 
 }  // namespace kw

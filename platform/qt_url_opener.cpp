@@ -4,10 +4,12 @@
 #include <QString>
 #include <QUrl>
 
+#include "platform/qt_text.h"
+
 namespace kw {
 
 bool QtUrlOpener::OpenUrl(std::string_view url) {
-  const QUrl address(QString::fromUtf8(url.data(), static_cast<qsizetype>(url.size())), QUrl::TolerantMode);
+  const QUrl address(Q(url), QUrl::TolerantMode);
   if (!address.isValid()) return false;
   return QDesktopServices::openUrl(address);
 }

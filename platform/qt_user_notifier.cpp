@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "platform/qt_text.h"
+
 namespace kw {
 
 namespace {
@@ -10,10 +12,7 @@ namespace {
 // Shows the box; the button the user pressed.
 QMessageBox::StandardButton Show(QWidget* parent, std::string_view text, NoticeKind kind,
                                  QMessageBox::StandardButtons buttons) {
-  QString body = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-  // Our texts end their lines the Windows way; Qt wants "\n".
-  body.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-  body.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  const QString body = QtLineEnds(text);
 
   QMessageBox::Icon icon = QMessageBox::Information;
   switch (kind) {

@@ -18,7 +18,7 @@
 #include "clock/face/u_resources.h"
 #include "clock/settings/u_appinfos.h"
 #include "clock/widgets/u_dialogbuttons.h"
-#include "clock/widgets/u_qtext.h"
+#include "platform/qt_text.h"
 #include "platform/user_notifier.h"
 
 namespace kw {

@@ -11,6 +11,7 @@
 #include "clock/alarms/u_alarmedit.h"
 #include "clock/widgets/u_dialogbuttons.h"
 #include "clock/widgets/u_windowmodal.h"
+#include "platform/qt_text.h"
 #include "platform/user_notifier.h"
 
 namespace kw {
@@ -21,7 +22,7 @@ TAlarmRegDlg::TAlarmRegDlg(QWidget* parent, int32_t week, int32_t hour, int32_t 
   setWindowFlag(Qt::WindowStaysOnTopHint);
   MakeWindowModal(*this);
 
-  Label3 = new QLabel(QString::fromStdString(QuickRegisterLabel(week, hour, minute)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  Label3 = new QLabel(QtLineEnds(QuickRegisterLabel(week, hour, minute)));
   Label3->setObjectName(QStringLiteral("Label3"));
   QFont bold = Label3->font();
   bold.setBold(true);

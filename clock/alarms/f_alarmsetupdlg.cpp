@@ -15,7 +15,7 @@
 #include "clock/sound/u_sesetup.h"
 #include "clock/tools/f_realtoorvdlg.h"
 #include "clock/widgets/u_dialogbuttons.h"
-#include "clock/widgets/u_qtext.h"
+#include "platform/qt_text.h"
 #include "clock/widgets/u_windowmodal.h"
 
 namespace kw {

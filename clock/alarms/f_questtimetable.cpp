@@ -15,7 +15,7 @@
 
 #include "clock/alarms/u_questtable.h"
 #include "clock/engine/u_orvtime.h"
-#include "clock/widgets/u_qtext.h"
+#include "platform/qt_text.h"
 #include "common/ini_file.h"
 #include "common/log_sink.h"
 #include "common/program_folder.h"

@@ -10,7 +10,7 @@
 #include "clock/face/u_facefonts.h"
 #include "clock/face/u_resources.h"
 #include "clock/settings/u_appinfos.h"
-#include "clock/widgets/u_qtext.h"
+#include "platform/qt_text.h"
 #include "common/cp932.h"
 
 namespace kw {

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "clock/widgets/u_dialogbuttons.h"
-#include "clock/widgets/u_qtext.h"
+#include "platform/qt_text.h"
 #include "clock/widgets/u_windowplace.h"
 #include "clock/widgets/u_windowmodal.h"
 #include "platform/wine_prefix.h"

@@ -14,7 +14,7 @@
 
 #include "clock/sound/u_soundeffect.h"
 #include "clock/widgets/u_dialogbuttons.h"
-#include "clock/widgets/u_qtext.h"
+#include "platform/qt_text.h"
 #include "clock/widgets/u_windowmodal.h"
 #include "platform/user_notifier.h"
 

@@ -13,7 +13,7 @@
 
 #include "clock/engine/u_orvtime.h"
 #include "clock/tools/u_timecalc.h"
-#include "clock/widgets/u_qtext.h"
+#include "platform/qt_text.h"
 #include "platform/user_notifier.h"
 
 namespace kw {

@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 #include "clock/widgets/u_appicon.h"
-#include "clock/widgets/u_qtext.h"
+#include "platform/qt_text.h"
 
 namespace kw {
 namespace {

@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QStringList>
 
-#include "clock/widgets/u_qtext.h"
+#include "platform/qt_text.h"
 
 namespace kw {
 

@@ -8,7 +8,7 @@
 
 #include "clock/widgets/u_dialogbuttons.h"
 #include "clock/widgets/u_formtext.h"
-#include "clock/widgets/u_qtext.h"
+#include "platform/qt_text.h"
 #include "clock/widgets/u_windowplace.h"
 #include "platform/hotkeys.h"
 #include "platform/qt_user_notifier.h"

@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "platform/qt_text.h"
+
 namespace kw {
 namespace {
 
@@ -137,7 +139,7 @@ void TLogForm::WriteLog(std::string_view text) {
   }
   if (text.starts_with(':')) return;
 
-  const QString chars = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  const QString chars = Q(text);
   // Text stays inside the frame and its blank margin, which scrolling never touches.
   const QRect inside(QPoint(kMargin, kMargin), QPoint(kWidth - 3, kHeight - 3));
   for (qsizetype i = 0; i < chars.size();) {

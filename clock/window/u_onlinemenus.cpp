@@ -6,7 +6,7 @@
 #include <QMenu>
 
 #include "clock/online/u_orvradisensor.h"
-#include "clock/widgets/u_qtext.h"
+#include "platform/qt_text.h"
 #include "common/log_sink.h"
 #include "platform/tray.h"
 #include "platform/url_opener.h"

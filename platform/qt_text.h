@@ -11,4 +11,12 @@ inline QString Q(std::string_view utf8) { return QString::fromUtf8(utf8.data(), 
 
 inline std::string S(const QString& text) { return text.toStdString(); }
 
+// Our texts end their lines the Windows way; Qt's windows and notices want "\n".
+inline QString QtLineEnds(std::string_view utf8) {
+  QString s = Q(utf8);
+  s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return s;
+}
+
 }  // namespace kw
