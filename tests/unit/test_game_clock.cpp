@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "common/clock.h"
 #include "orvtime/time_lines.h"
 #include "tests/support/test_support.h"
@@ -38,6 +40,9 @@ const Case kCases[] = {
     {"the base's milliseconds count", 0, 0, 0, 50, 3600, "0", "S 天の日 00:00"},
     {"a week and a game minute", 3, 12, 0, 0, 36288000 + 3600 + 1800, "0", "S 水の日 12:01"},
 };
+
+// The case's name in the test's name, not its bytes (which hold addresses).
+void PrintTo(const Case& c, std::ostream* out) { *out << c.what; }
 
 class GameClockTest : public ::testing::TestWithParam<Case> {};
 
