@@ -197,21 +197,17 @@ bool TFace::RefreshFace(TDateTime now) {
       d += step;
     }
   }
-  if (settings_.RealClockEnabled) {
-    if (const CellKey key = RealCellKey(x(d), y(d), now); key != realKey_) {
-      DrawFaceCell(kRealClockCell, x(d), y(d), now);
-      realKey_ = key;
+  // The real-clock and chaos cells: drawn when what they show changed since they were drawn.
+  const auto keyed = [&](int32_t cell, const CellKey& key, std::optional<CellKey>& drawnKey) {
+    if (key != drawnKey) {
+      DrawFaceCell(cell, x(d), y(d), now);
+      drawnKey = key;
       drew(x(d), y(d));
     }
     d += step;
-  }
-  if (settings_.ChaosClockEnabled) {
-    if (const CellKey key = ChaosCellKey(x(d), y(d), now); key != chaosKey_) {
-      DrawFaceCell(kChaosCell, x(d), y(d), now);
-      chaosKey_ = key;
-      drew(x(d), y(d));
-    }
-  }
+  };
+  if (settings_.RealClockEnabled) keyed(kRealClockCell, RealCellKey(x(d), y(d), now), realKey_);
+  if (settings_.ChaosClockEnabled) keyed(kChaosCell, ChaosCellKey(x(d), y(d), now), chaosKey_);
   return drawn;
 }
 
