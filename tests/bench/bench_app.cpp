@@ -1,7 +1,8 @@
 // Figures of the running clock beside a bare Qt window with a 100 ms timer, on one virtual
 // desktop, printed beside their targets (no pass or fail): start to the first shown window,
-// the CPU of an idle clock for every face, side by side and stacked, its resident memory, and
-// the cost of a tick that draws nothing. Usage: bench_app <path of kronwel>
+// the CPU of an idle clock for every face, side by side and stacked, its resident memory, the
+// cost of a tick that draws nothing, and what the machine charges for memory left alone
+// between two redraws. Usage: bench_app <path of kronwel>
 #include <QCoreApplication>
 #include <memory>
 #include <thread>
@@ -103,6 +104,29 @@ double Median(std::vector<double> v) {
   return v.empty() ? -1 : v[v.size() / 2];
 }
 
+// What this machine charges for memory left alone for a while: the time to touch 2,000 pages
+// after a pause of a game minute (3.6 s, how often the idle clock redraws) and of a tick
+// (100 ms, how often the bare window's timer wakes). On some virtual machines the host lets
+// untouched memory go cold, and then each page touched again costs microseconds.
+void ColdMemory() {
+  constexpr size_t kPages = 2000, kPage = 4096;
+  std::vector<unsigned char> memory(kPages * kPage, 1);
+  const auto touch = [&] {
+    const auto start = Steady::now();
+    for (size_t i = 0; i < kPages; ++i) memory[i * kPage] += 1;
+    return std::chrono::duration<double, std::milli>(Steady::now() - start).count();
+  };
+  for (const auto pause : {3600ms, 100ms}) {
+    std::vector<double> ms;
+    for (int round = 0; round < 8; ++round) {
+      std::this_thread::sleep_for(pause);
+      ms.push_back(touch());
+    }
+    std::printf("touching %zu pages after %4lld ms of rest %7.2f ms median, %7.2f ms at most  (this machine's price of cold memory)\n",
+                kPages, static_cast<long long>(pause.count()), Median(ms), *std::max_element(ms.begin(), ms.end()));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -117,6 +141,7 @@ int main(int argc, char** argv) {
 #endif
 #endif
   TickCost();
+  ColdMemory();
 
   const std::string kronwel = std::filesystem::absolute(argv[1]).string();
   const std::string bare = BARE_WINDOW;

@@ -1,11 +1,14 @@
 // Figures of the clock face, printed beside their targets (no pass or fail): a refresh with
 // nothing to draw, a full redraw of five digital cells and of five anti-aliased analog cells,
-// and the redraw an idle clock makes once a game minute, with the shipped default skin.
+// and the redraw an idle clock makes once a game minute (its time after a pause, and the
+// memory it touches), with the shipped default skin.
 #include <QGuiApplication>
 #include <chrono>
 #include <cstdio>
 #include <algorithm>
 #include <ctime>
+#include <fstream>
+#include <string>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -26,6 +29,18 @@ double MicrosecondsPerCall(int rounds, F&& f) {
   const auto start = Steady::now();
   for (int i = 0; i < rounds; ++i) f();
   return std::chrono::duration<double, std::micro>(Steady::now() - start).count() / rounds;
+}
+
+// The memory (code and data, KiB) the process has used since the kernel last forgot what it
+// had used: written "1" to /proc/self/clear_refs, summed from the Referenced lines of smaps.
+void ForgetUsedMemory() { std::ofstream("/proc/self/clear_refs") << "1"; }
+
+long UsedMemoryKiB() {
+  std::ifstream smaps("/proc/self/smaps");
+  long kib = 0;
+  for (std::string line; std::getline(smaps, line);)
+    if (line.rfind("Referenced:", 0) == 0) kib += std::stol(line.substr(11));
+  return kib;
 }
 
 double ThreadCpuMicroseconds() {
@@ -78,6 +93,22 @@ int main(int argc, char** argv) {
   }
   std::sort(cold.begin(), cold.end());
   std::printf("a redraw after a second of sleep:  %8.1f us median, %.1f us at most\n", cold[cold.size() / 2], cold.back());
+
+  // How much memory that redraw touches: where memory left alone goes cold, each page of it
+  // is paid for again (see bench_app's price of cold memory). What reading smaps itself uses is
+  // taken off.
+  std::vector<double> used;
+  for (int i = 0; i < 5; ++i) {
+    ForgetUsedMemory();
+    const long measuring = UsedMemoryKiB();
+    clock.AdvanceMs(3600);
+    ForgetUsedMemory();
+    face.RefreshFace();
+    used.push_back(static_cast<double>(UsedMemoryKiB() - measuring));
+  }
+  std::sort(used.begin(), used.end());
+  std::printf("memory a game minute's redraw uses: %7.0f KiB median (code and data, the window's own painting left out)\n",
+              used[used.size() / 2]);
 
   settings.FMode = 1;
   const double mini = MicrosecondsPerCall(300, [&] {
