@@ -15,8 +15,8 @@
 #include "clock/sound/u_sesetup.h"
 #include "clock/tools/f_realtoorvdlg.h"
 #include "clock/widgets/u_dialogbuttons.h"
-#include "platform/qt_text.h"
 #include "clock/widgets/u_windowmodal.h"
+#include "platform/qt_text.h"
 
 namespace kw {
 

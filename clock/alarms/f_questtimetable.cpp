@@ -15,10 +15,10 @@
 
 #include "clock/alarms/u_questtable.h"
 #include "clock/engine/u_orvtime.h"
-#include "platform/qt_text.h"
 #include "common/ini_file.h"
 #include "common/log_sink.h"
 #include "common/program_folder.h"
+#include "platform/qt_text.h"
 
 namespace kw {
 

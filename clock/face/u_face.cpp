@@ -10,8 +10,8 @@
 #include "clock/face/u_facefonts.h"
 #include "clock/face/u_resources.h"
 #include "clock/settings/u_appinfos.h"
-#include "platform/qt_text.h"
 #include "common/cp932.h"
+#include "platform/qt_text.h"
 
 namespace kw {
 

@@ -12,9 +12,9 @@
 #include <QVBoxLayout>
 
 #include "clock/widgets/u_dialogbuttons.h"
-#include "platform/qt_text.h"
 #include "clock/widgets/u_windowplace.h"
 #include "clock/widgets/u_windowmodal.h"
+#include "platform/qt_text.h"
 #include "platform/wine_prefix.h"
 
 namespace kw {

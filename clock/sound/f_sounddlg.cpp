@@ -14,8 +14,8 @@
 
 #include "clock/sound/u_soundeffect.h"
 #include "clock/widgets/u_dialogbuttons.h"
-#include "platform/qt_text.h"
 #include "clock/widgets/u_windowmodal.h"
+#include "platform/qt_text.h"
 #include "platform/user_notifier.h"
 
 namespace kw {

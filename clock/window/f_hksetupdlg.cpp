@@ -8,9 +8,9 @@
 
 #include "clock/widgets/u_dialogbuttons.h"
 #include "clock/widgets/u_formtext.h"
-#include "platform/qt_text.h"
 #include "clock/widgets/u_windowplace.h"
 #include "platform/hotkeys.h"
+#include "platform/qt_text.h"
 #include "platform/qt_user_notifier.h"
 #include "platform/virtual_keys.h"
 

@@ -6,8 +6,8 @@
 #include <QMenu>
 
 #include "clock/online/u_orvradisensor.h"
-#include "platform/qt_text.h"
 #include "common/log_sink.h"
+#include "platform/qt_text.h"
 #include "platform/tray.h"
 #include "platform/url_opener.h"
 
