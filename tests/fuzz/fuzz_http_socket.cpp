@@ -2,8 +2,12 @@
 // socket: the server answers with a well-formed status line (or closes the connection), never
 // with an error of its own, and keeps answering a clock's request. The empty line ends most
 // header sections, so the server answers at once instead of waiting out its time-out.
+// A failure says on stderr what was sent and what came back before it aborts.
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -41,6 +45,30 @@ struct Served {
   }
 };
 
+// On a loaded machine a commit's sync can hold the database for seconds; a server that keeps
+// a clock waiting longer than this has hung.
+constexpr std::chrono::milliseconds kPatience(15000);
+
+[[noreturn]] void Fail(const char* what, const std::string& sent, const std::string& got) {
+  std::fprintf(stderr, "fuzz_http_socket: %s\n--- sent (%zu bytes):\n", what, sent.size());
+  std::fwrite(sent.data(), 1, sent.size(), stderr);
+  std::fprintf(stderr, "\n--- received (%zu bytes):\n", got.size());
+  std::fwrite(got.data(), 1, got.size(), stderr);
+  std::fputs("\n---\n", stderr);
+  std::abort();
+}
+
+// A connection to the server; a loopback short of free ports (other tests' connections
+// waiting out their close) gets a few more tries.
+std::unique_ptr<RawConnection> Connect(int port) {
+  for (int attempt = 0;; ++attempt) {
+    auto c = std::make_unique<RawConnection>(port);
+    if (c->ok()) return c;
+    if (attempt == 50) Fail(std::strerror(errno), "(connect)", "");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
 bool WellFormed(const std::string& answer) {
   if (answer.empty()) return true;  // closed without an answer: no request could be read
   if (!answer.starts_with("HTTP/1.1 ") || answer.size() < 12) return false;
@@ -54,15 +82,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Served* served = new Served;  // lives as long as the fuzzer
   static uint64_t runs = 0;
   {
-    RawConnection c(served->port);
-    if (!c.ok()) std::abort();
-    c.Send(std::string(reinterpret_cast<const char*>(data), size) + "\r\n\r\n");
-    if (!WellFormed(c.Receive(std::chrono::milliseconds(5000), nullptr, "\r\n\r\n"))) std::abort();
+    const std::string request = std::string(reinterpret_cast<const char*>(data), size) + "\r\n\r\n";
+    auto c = Connect(served->port);
+    c->Send(request);
+    const std::string answer = c->Receive(kPatience, nullptr, "\r\n\r\n");
+    if (!WellFormed(answer)) Fail("a malformed answer or a server error", request, answer);
   }
   if (++runs % 64 == 0) {
-    RawConnection clock(served->port);
-    clock.Send("GET /sync.html HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
-    if (!clock.Receive(std::chrono::milliseconds(5000)).starts_with("HTTP/1.1 200 OK")) std::abort();
+    const std::string request = "GET /sync.html HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+    auto clock = Connect(served->port);
+    clock->Send(request);
+    const std::string answer = clock->Receive(kPatience);
+    if (!answer.starts_with("HTTP/1.1 200 OK")) Fail("the server stopped serving clocks", request, answer);
   }
   return 0;
 }
