@@ -189,13 +189,76 @@ void PlainTextOut(QImage& canvas, int x, int y, const TFont& font, const QString
   p.drawText(x, y + font.LineMetrics().ascent(), text);
 }
 
+namespace {
+
+// The outline of crisp text in one glyph pass instead of nine: the text is drawn once into a
+// coverage mask, then every pixel it covers takes the text's colour and every pixel beside one
+// of them the outline's: what the eight shifted passes and the last one leave. Text moved by
+// whole pixels is rasterised alike, so the pixels are the same. False, with nothing drawn,
+// when a pixel is partly covered (smooth text blends, pass over pass) or the text's ink may
+// reach past the mask.
+bool CrispOutline(QImage& canvas, const ShapedText& shaped, QPointF origin, QRgb main, QRgb effect) {
+  if (canvas.format() != QImage::Format_RGB32) return false;
+  QRectF ink;
+  for (const QGlyphRun& run : shaped.runs) ink |= run.boundingRect();
+  if (ink.isEmpty()) return false;
+  ink.translate(origin);
+  constexpr int kMargin = 2;  // the outline's pixel and one to spare
+  const int left = static_cast<int>(std::floor(ink.left())) - kMargin;
+  const int top = static_cast<int>(std::floor(ink.top())) - kMargin;
+  const int w = static_cast<int>(std::ceil(ink.right())) + kMargin - left;
+  const int h = static_cast<int>(std::ceil(ink.bottom())) + kMargin - top;
+  QImage mask(w, h, QImage::Format_Alpha8);
+  mask.fill(0);
+  {
+    QPainter p(&mask);
+    p.setPen(Qt::black);
+    for (const QGlyphRun& run : shaped.runs) p.drawGlyphRun(origin - QPointF(left, top), run);
+  }
+  for (int j = 0; j < h; ++j) {
+    const uchar* m = mask.constScanLine(j);
+    for (int i = 0; i < w; ++i) {
+      if (m[i] != 0 && m[i] != 255) return false;
+      if (m[i] && (i == 0 || j == 0 || i == w - 1 || j == h - 1)) return false;
+    }
+  }
+  const int x0 = std::max(left, 0), x1 = std::min(left + w, canvas.width());
+  const int y0 = std::max(top, 0), y1 = std::min(top + h, canvas.height());
+  for (int y = y0; y < y1; ++y) {
+    const int j = y - top;
+    const uchar* above = j > 0 ? mask.constScanLine(j - 1) : nullptr;
+    const uchar* row = mask.constScanLine(j);
+    const uchar* below = j < h - 1 ? mask.constScanLine(j + 1) : nullptr;
+    auto* out = reinterpret_cast<QRgb*>(canvas.scanLine(y));
+    for (int x = x0; x < x1; ++x) {
+      const int i = x - left;
+      if (row[i]) {
+        out[x] = main;
+        continue;
+      }
+      const int a = std::max(i - 1, 0), b = std::min(i + 1, w - 1);
+      for (int k = a; k <= b; ++k)
+        if (row[k] || (above && above[k]) || (below && below[k])) {
+          out[x] = effect;
+          break;
+        }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 void EffectTextOut(uint32_t mode, int x, int y, const QString& text, const TFont& font, TColor effectColor,
                    QImage& canvas) {
   if (text.isEmpty() || mode > kEffectDoubleStrike || canvas.isNull()) return;
-  QPainter p(&canvas);
   const ShapedText shaped = Shaped(font, text);
   const int baseline = y + shaped.lineAscent;
   const QColor main = ToQColor(font.Color), effect = ToQColor(effectColor);
+  if (mode == kEffectOutline && font.NoAntialias && main.alpha() == 255 && effect.alpha() == 255 &&
+      CrispOutline(canvas, shaped, QPointF(x, baseline - shaped.ascent), main.rgba(), effect.rgba()))
+    return;
+  QPainter p(&canvas);
   RunPasses(mode, font, [&](int dx, int dy, bool useEffect) {
     p.setPen(useEffect ? effect : main);
     for (const QGlyphRun& run : shaped.runs) p.drawGlyphRun(QPointF(x + dx, baseline + dy - shaped.ascent), run);
