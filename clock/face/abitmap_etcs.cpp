@@ -122,20 +122,23 @@ struct ShapedText {
 // What is made for a text in a font, kept: the faces draw and centre the same few texts (names,
 // weekdays, numbers) again at every change, and shaping a text is the costly part of drawing it.
 // The key is the font's own fields, which decide its QFont: making a QFont, its metrics and its
-// key for every text cost a third of drawing it.
+// key for every text cost a third of drawing it. A cache that holds `most` texts starts anew.
 template <class T, class Make>
-T CachedFor(QHash<QString, T>& cache, const TFont& font, const QString& text, Make make) {
-  constexpr qsizetype kMostTexts = 512;  // a day of changing texts stays well below
+T CachedFor(QHash<QString, T>& cache, const TFont& font, const QString& text, Make make,
+            qsizetype most = 512) {
   const QString key = QString::number(font.EmSize()) + QLatin1Char(font.Bold ? 'b' : 'r') +
                       QLatin1Char(font.NoAntialias ? 'n' : 'a') + font.Name + QChar(0x1F) + text;
   if (const auto it = cache.constFind(key); it != cache.cend()) return *it;
-  if (cache.size() >= kMostTexts) cache.clear();
+  if (cache.size() >= most) cache.clear();
   return *cache.insert(key, make());
 }
+
+int64_t textsShaped = 0;
 
 ShapedText Shaped(const TFont& font, const QString& text) {
   static QHash<QString, ShapedText> cache;
   return CachedFor(cache, font, text, [&] {
+    ++textsShaped;
     QTextLayout layout(text, font.ToQFont());
     layout.beginLayout();
     const QTextLine line = layout.createLine();
@@ -145,6 +148,8 @@ ShapedText Shaped(const TFont& font, const QString& text) {
 }
 
 }  // namespace
+
+int64_t TextsShaped() { return textsShaped; }
 
 int TFont::PointSize() const {
   const int em = Height > 0 ? EmForLineHeight(Name, Bold, Height) : -Height;
@@ -191,60 +196,74 @@ void PlainTextOut(QImage& canvas, int x, int y, const TFont& font, const QString
 
 namespace {
 
-// The outline of crisp text in one glyph pass instead of nine: the text is drawn once into a
-// coverage mask, then every pixel it covers takes the text's colour and every pixel beside one
-// of them the outline's: what the eight shifted passes and the last one leave. Text moved by
-// whole pixels is rasterised alike, so the pixels are the same. False, with nothing drawn,
-// when a pixel is partly covered (smooth text blends, pass over pass) or the text's ink may
-// reach past the mask.
-bool CrispOutline(QImage& canvas, const ShapedText& shaped, QPointF origin, QRgb main, QRgb effect) {
-  if (canvas.format() != QImage::Format_RGB32) return false;
+// Where an outlined crisp text puts its pixels, from the text's top-left corner: per pixel 0
+// (untouched), 1 (the outline's colour) or 2 (the text's). No cells: the text has smooth
+// pixels, which blend pass over pass, so it is drawn pass by pass.
+struct OutlineCells {
+  int left = 0, top = 0, width = 0, height = 0;
+  QByteArray cells;
+};
+
+// The outline's nine passes in one: the text is drawn once into a coverage mask; the pixels
+// it covers take the text's colour, the pixels beside one of them the outline's, as the eight
+// passes moved by a pixel and the last one leave them. Text moved by whole pixels is
+// rasterised alike, so the pixels are the same wherever the text is drawn.
+OutlineCells MakeOutlineCells(const ShapedText& shaped) {
   QRectF ink;
   for (const QGlyphRun& run : shaped.runs) ink |= run.boundingRect();
-  if (ink.isEmpty()) return false;
+  if (ink.isEmpty()) return {};
+  const QPointF origin(0, shaped.lineAscent - shaped.ascent);
   ink.translate(origin);
   constexpr int kMargin = 2;  // the outline's pixel and one to spare
-  const int left = static_cast<int>(std::floor(ink.left())) - kMargin;
-  const int top = static_cast<int>(std::floor(ink.top())) - kMargin;
-  const int w = static_cast<int>(std::ceil(ink.right())) + kMargin - left;
-  const int h = static_cast<int>(std::ceil(ink.bottom())) + kMargin - top;
-  QImage mask(w, h, QImage::Format_Alpha8);
+  OutlineCells o;
+  o.left = static_cast<int>(std::floor(ink.left())) - kMargin;
+  o.top = static_cast<int>(std::floor(ink.top())) - kMargin;
+  o.width = static_cast<int>(std::ceil(ink.right())) + kMargin - o.left;
+  o.height = static_cast<int>(std::ceil(ink.bottom())) + kMargin - o.top;
+  QImage mask(o.width, o.height, QImage::Format_Alpha8);
   mask.fill(0);
   {
     QPainter p(&mask);
     p.setPen(Qt::black);
-    for (const QGlyphRun& run : shaped.runs) p.drawGlyphRun(origin - QPointF(left, top), run);
+    for (const QGlyphRun& run : shaped.runs) p.drawGlyphRun(origin - QPointF(o.left, o.top), run);
   }
-  for (int j = 0; j < h; ++j) {
-    const uchar* m = mask.constScanLine(j);
-    for (int i = 0; i < w; ++i) {
-      if (m[i] != 0 && m[i] != 255) return false;
-      if (m[i] && (i == 0 || j == 0 || i == w - 1 || j == h - 1)) return false;
+  const auto covered = [&](int i, int j) {
+    return i >= 0 && j >= 0 && i < o.width && j < o.height && mask.constScanLine(j)[i] != 0;
+  };
+  o.cells = QByteArray(o.width * o.height, 0);
+  for (int j = 0; j < o.height; ++j)
+    for (int i = 0; i < o.width; ++i) {
+      const uchar m = mask.constScanLine(j)[i];
+      // A smooth pixel, or ink on the border, which may go on past the mask.
+      if ((m != 0 && m != 255) ||
+          (m && (i == 0 || j == 0 || i == o.width - 1 || j == o.height - 1)))
+        return {};
+      char& cell = o.cells[j * o.width + i];
+      if (m)
+        cell = 2;
+      else
+        for (int dj = -1; dj <= 1 && !cell; ++dj)
+          for (int di = -1; di <= 1 && !cell; ++di)
+            if (covered(i + di, j + dj)) cell = 1;
     }
+  return o;
+}
+
+// Kept per font and text like the shaped text; fewer, as each holds a few kilobytes.
+OutlineCells Outline(const TFont& font, const QString& text, const ShapedText& shaped) {
+  static QHash<QString, OutlineCells> cache;
+  return CachedFor(cache, font, text, [&] { return MakeOutlineCells(shaped); }, 128);
+}
+
+void DrawOutlineCells(QImage& canvas, int x, int y, const OutlineCells& o, QRgb main, QRgb effect) {
+  const int x0 = std::max(x + o.left, 0), x1 = std::min(x + o.left + o.width, canvas.width());
+  const int y0 = std::max(y + o.top, 0), y1 = std::min(y + o.top + o.height, canvas.height());
+  for (int py = y0; py < y1; ++py) {
+    const char* cells = o.cells.constData() + (py - y - o.top) * o.width;
+    auto* out = reinterpret_cast<QRgb*>(canvas.scanLine(py));
+    for (int px = x0; px < x1; ++px)
+      if (const char c = cells[px - x - o.left]) out[px] = c == 2 ? main : effect;
   }
-  const int x0 = std::max(left, 0), x1 = std::min(left + w, canvas.width());
-  const int y0 = std::max(top, 0), y1 = std::min(top + h, canvas.height());
-  for (int y = y0; y < y1; ++y) {
-    const int j = y - top;
-    const uchar* above = j > 0 ? mask.constScanLine(j - 1) : nullptr;
-    const uchar* row = mask.constScanLine(j);
-    const uchar* below = j < h - 1 ? mask.constScanLine(j + 1) : nullptr;
-    auto* out = reinterpret_cast<QRgb*>(canvas.scanLine(y));
-    for (int x = x0; x < x1; ++x) {
-      const int i = x - left;
-      if (row[i]) {
-        out[x] = main;
-        continue;
-      }
-      const int a = std::max(i - 1, 0), b = std::min(i + 1, w - 1);
-      for (int k = a; k <= b; ++k)
-        if (row[k] || (above && above[k]) || (below && below[k])) {
-          out[x] = effect;
-          break;
-        }
-    }
-  }
-  return true;
 }
 
 }  // namespace
@@ -253,11 +272,13 @@ void EffectTextOut(uint32_t mode, int x, int y, const QString& text, const TFont
                    QImage& canvas) {
   if (text.isEmpty() || mode > kEffectDoubleStrike || canvas.isNull()) return;
   const ShapedText shaped = Shaped(font, text);
-  const int baseline = y + shaped.lineAscent;
   const QColor main = ToQColor(font.Color), effect = ToQColor(effectColor);
-  if (mode == kEffectOutline && font.NoAntialias && main.alpha() == 255 && effect.alpha() == 255 &&
-      CrispOutline(canvas, shaped, QPointF(x, baseline - shaped.ascent), main.rgba(), effect.rgba()))
-    return;
+  if (mode == kEffectOutline && font.NoAntialias && canvas.format() == QImage::Format_RGB32 &&
+      main.alpha() == 255 && effect.alpha() == 255) {
+    const OutlineCells o = Outline(font, text, shaped);
+    if (!o.cells.isEmpty()) return DrawOutlineCells(canvas, x, y, o, main.rgba(), effect.rgba());
+  }
+  const int baseline = y + shaped.lineAscent;
   QPainter p(&canvas);
   RunPasses(mode, font, [&](int dx, int dy, bool useEffect) {
     p.setPen(useEffect ? effect : main);

@@ -46,6 +46,9 @@ enum EffectMode : uint32_t {
   kEffectDoubleStrike = 7,
 };
 
+// How many texts have been shaped (laid out) since the start; a text drawn again is not.
+int64_t TextsShaped();
+
 // Width and height of text in the font, in pixels.
 int TextWidth(const TFont& font, const QString& text);
 int TextHeight(const TFont& font, const QString& text);

@@ -108,6 +108,7 @@ void TFace::ResetFaceCache() {
   FaceMinuteCache.assign(static_cast<size_t>(std::max(orv_.ServerCount, 0)) + 1, -1);
   realKey_.reset();
   chaosKey_.reset();
+  preparedUntilMs_.reset();
 }
 
 int32_t TFace::MaintenanceState() const {
@@ -177,6 +178,7 @@ bool TFace::RefreshFace(TDateTime now) {
     DrawnRect |= QRect(left, top, cw, ch);
     drawn = true;
   };
+  std::vector<int32_t> shown;  // the server cells
   if (single) {
     const int32_t server = fs == kClientServer ? SelectedGameServer() : fs;
     const int32_t m = orv_.GameSecondsOfWeek(server, now) / 60;
@@ -185,6 +187,7 @@ bool TFace::RefreshFace(TDateTime now) {
       FaceMinuteCache[1] = m;
       drew(0, 0);
     }
+    shown.push_back(server);
     d = step;
   } else {
     for (int32_t i = 0; i < servers; ++i) {
@@ -194,6 +197,7 @@ bool TFace::RefreshFace(TDateTime now) {
         FaceMinuteCache[static_cast<size_t>(i) + 1] = m;
         drew(x(d), y(d));
       }
+      shown.push_back(i);
       d += step;
     }
   }
@@ -208,7 +212,39 @@ bool TFace::RefreshFace(TDateTime now) {
   };
   if (settings_.RealClockEnabled) keyed(kRealClockCell, RealCellKey(x(d), y(d), now), realKey_);
   if (settings_.ChaosClockEnabled) keyed(kChaosCell, ChaosCellKey(x(d), y(d), now), chaosKey_);
+  if (drawn) PrepareComingMinutes(shown, now);
   return drawn;
+}
+
+void TFace::PrepareComingMinutes(const std::vector<int32_t>& servers, TDateTime now) {
+  constexpr int kMinutes = 10;                      // the game minutes prepared
+  constexpr int64_t kSpanMs = kMinutes * 60 * 60;  // a game second is 60 ms
+  if (settings_.FMode == 2) return;  // the dial's texts do not change with the time
+  const int64_t nowMs = ToMs(now);
+  if (preparedUntilMs_ && nowMs < *preparedUntilMs_ && nowMs > *preparedUntilMs_ - kSpanMs) return;
+  preparedUntilMs_ = nowMs + kSpanMs;
+  const int64_t draws = CellDraws;
+  std::swap(BackBuffer, prepared_);
+  BackBuffer.SetSize(CellWidth(), CellHeight());
+  for (const int32_t cell : servers) {
+    const int32_t second = orv_.GameSecondsOfWeek(cell, now) % 60;
+    for (int m = 1; m <= kMinutes; ++m)  // one game second past each minute's start
+      DrawFaceCell(cell, 0, 0, FromMs(nowMs + (m * 60 - second + 1) * 60));
+  }
+  // The real-clock and chaos cells change on whole seconds: each picture of the coming real
+  // minute once.
+  std::optional<CellKey> real = RealCellKey(0, 0, now), chaos = ChaosCellKey(0, 0, now);
+  for (int64_t s = nowMs / 1000 + 1; s <= nowMs / 1000 + 60; ++s) {
+    const TDateTime t = FromMs(s * 1000);
+    const auto prepare = [&](int32_t cell, const CellKey& key, std::optional<CellKey>& last) {
+      if (key != last) DrawFaceCell(cell, 0, 0, t);
+      last = key;
+    };
+    if (settings_.RealClockEnabled) prepare(kRealClockCell, RealCellKey(0, 0, t), real);
+    if (settings_.ChaosClockEnabled) prepare(kChaosCell, ChaosCellKey(0, 0, t), chaos);
+  }
+  std::swap(BackBuffer, prepared_);
+  CellDraws = draws;
 }
 
 TFace::CellKey TFace::RealCellKey(int x, int y, TDateTime now) const {

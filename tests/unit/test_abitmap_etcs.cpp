@@ -91,7 +91,8 @@ TEST(EffectTextOut, OutlineSurroundsTheMainTextInAllEightDirections) {
 
 // The outline is the text drawn eight times moved by a pixel in the outline colour, then once
 // in its own; crisp text takes a quicker way there, which must leave the same pixels. The
-// faces' fonts and texts, smooth text, and texts cut by every edge of the canvas.
+// faces' fonts and texts, smooth text, texts cut by every edge of the canvas, and a text drawn
+// again in other colours.
 TEST(EffectTextOut, OutlineLeavesThePixelsOfItsNinePasses) {
   struct Case {
     const char* font;
@@ -102,24 +103,28 @@ TEST(EffectTextOut, OutlineLeavesThePixelsOfItsNinePasses) {
                {"ＭＳ Ｐゴシック", 12, true, true, "冥 月曜"}, {"Tahoma", 17, true, true, "09:59"},
                {"MS UI Gothic", 13, true, true, "土"}, {"ＭＳ Ｐゴシック", 11, false, false, "臨時メンテ中"},
                {"Tahoma", 16, true, true, "Wj"}};
-  const QPoint places[] = {{6, 4}, {-7, -6}, {44, 18}, {-30, 0}};
+  struct Drawing {
+    QPoint at;
+    TColor main, outline;
+  } drawings[] = {{{6, 4}, kMain, kEffect}, {{-7, -6}, kMain, kEffect}, {{44, 18}, kMain, kEffect},
+                  {{-30, 0}, kMain, kEffect}, {{6, 4}, kEffect, kMain}};
   for (const Case& c : cases)
-    for (const QPoint at : places) {
-      const TFont font{.Name = QString::fromUtf8(c.font), .Height = c.height, .Bold = c.bold, .Color = kMain,
+    for (const Drawing& d : drawings) {
+      const TFont font{.Name = QString::fromUtf8(c.font), .Height = c.height, .Bold = c.bold, .Color = d.main,
                        .NoAntialias = c.crisp};
       const QString text = QString::fromUtf8(c.text);
       TFont outlineFont = font;
-      outlineFont.Color = kEffect;
+      outlineFont.Color = d.outline;
       QImage expected(60, 30, QImage::Format_RGB32);
       expected.fill(kBg);
       for (int dx = 1; dx >= -1; --dx)  // the passes' order, which smooth text's rounding keeps
         for (int dy = 1; dy >= -1; --dy)
-          if (dx || dy) EffectTextOut(kEffectPlain, at.x() + dx, at.y() + dy, text, outlineFont, 0, expected);
-      EffectTextOut(kEffectPlain, at.x(), at.y(), text, font, 0, expected);
+          if (dx || dy) EffectTextOut(kEffectPlain, d.at.x() + dx, d.at.y() + dy, text, outlineFont, 0, expected);
+      EffectTextOut(kEffectPlain, d.at.x(), d.at.y(), text, font, 0, expected);
       QImage outline(60, 30, QImage::Format_RGB32);
       outline.fill(kBg);
-      EffectTextOut(kEffectOutline, at.x(), at.y(), text, font, kEffect, outline);
-      EXPECT_EQ(outline, expected) << c.font << " " << c.text << " at " << at.x() << "," << at.y();
+      EffectTextOut(kEffectOutline, d.at.x(), d.at.y(), text, font, d.outline, outline);
+      EXPECT_EQ(outline, expected) << c.font << " " << c.text << " at " << d.at.x() << "," << d.at.y();
     }
 }
 

@@ -142,6 +142,32 @@ TEST_F(FaceTest, ACellIsDrawnOnlyWhenItsPictureChanged) {
   EXPECT_EQ(face->CellDraws, 18);
 }
 
+// A redraw shapes no text of its own: the texts of the servers' next ten game minutes and of
+// the next real minute are shaped together beforehand, so an idle clock's minutes mostly copy
+// kept pixels. The times are ones no other test shows.
+TEST_F(FaceTest, TheComingMinutesAreShapedTogether) {
+  SetGameTime(0, 4, 17, 41);
+  SetGameTime(1, 5, 18, 3);
+  SetGameTime(2, 6, 16, 52);
+  clock.AdvanceMs(30);  // half a game second: each step below passes one minute's start
+  for (int mode : {0, 1}) {
+    settings.FMode = mode;
+    face->ResetFaceCache();
+    const int64_t before = TextsShaped();
+    ASSERT_TRUE(face->RefreshFace());
+    EXPECT_GE(TextsShaped() - before, 30) << mode << ": three servers' next ten minutes";
+    const int64_t prepared = TextsShaped();
+    for (int minute = 1; minute < 10; ++minute) {
+      clock.AdvanceMs(3600);
+      const int64_t draws = face->CellDraws;
+      ASSERT_TRUE(face->RefreshFace());
+      EXPECT_GE(face->CellDraws - draws, 3) << mode << ": minute " << minute;
+      EXPECT_EQ(TextsShaped(), prepared) << mode << ": minute " << minute;
+    }
+    clock.AdvanceMs(3600);
+  }
+}
+
 // The chaos countdown of its last hour shows seconds: drawn every second then.
 TEST_F(FaceTest, TheChaosCountdownOfItsLastHourIsDrawnEverySecond) {
   const TDateTime boundary = orv->NextChaosBoundary(orv->ChaosPhase(clock.Now()), clock.Now());
