@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <cmath>
 #include <vector>
 #include <utility>
@@ -119,32 +120,106 @@ struct ShapedText {
   int lineAscent = 0;
 };
 
-// What is made for a text in a font, kept: the faces draw and centre the same few texts (names,
-// weekdays, numbers) again at every change, and shaping a text is the costly part of drawing it.
-// The key is the font's own fields, which decide its QFont: making a QFont, its metrics and its
-// key for every text cost a third of drawing it. A cache that holds `most` texts starts anew.
-template <class T, class Make>
-T CachedFor(QHash<QString, T>& cache, const TFont& font, const QString& text, Make make,
-            qsizetype most = 512) {
+// Where an outlined crisp text puts its pixels, from the text's top-left corner: per pixel 0
+// (untouched), 1 (the outline's colour) or 2 (the text's). No cells: the text has smooth
+// pixels, which blend pass over pass, so it is drawn pass by pass.
+struct OutlineCells {
+  int left = 0, top = 0, width = 0, height = 0;
+  QByteArray cells;
+};
+
+// The outline's nine passes in one: the text is drawn once into a coverage mask; the pixels
+// it covers take the text's colour, the pixels beside one of them the outline's, as the eight
+// passes moved by a pixel and the last one leave them. Text moved by whole pixels is
+// rasterised alike, so the pixels are the same wherever the text is drawn.
+OutlineCells MakeOutlineCells(const ShapedText& shaped) {
+  QRectF ink;
+  for (const QGlyphRun& run : shaped.runs) ink |= run.boundingRect();
+  if (ink.isEmpty()) return {};
+  const QPointF origin(0, shaped.lineAscent - shaped.ascent);
+  ink.translate(origin);
+  constexpr int kMargin = 2;  // the outline's pixel and one to spare
+  OutlineCells o;
+  o.left = static_cast<int>(std::floor(ink.left())) - kMargin;
+  o.top = static_cast<int>(std::floor(ink.top())) - kMargin;
+  o.width = static_cast<int>(std::ceil(ink.right())) + kMargin - o.left;
+  o.height = static_cast<int>(std::ceil(ink.bottom())) + kMargin - o.top;
+  const int w = o.width, h = o.height;
+  QImage mask(w, h, QImage::Format_Alpha8);
+  mask.fill(0);
+  {
+    QPainter p(&mask);
+    p.setPen(Qt::black);
+    for (const QGlyphRun& run : shaped.runs) p.drawGlyphRun(origin - QPointF(o.left, o.top), run);
+  }
+  // The mask's pixels beside or on ink, row by row; a smooth pixel, or ink on the border
+  // (which may go on past the mask), ends it.
+  std::vector<uchar> across(static_cast<size_t>(w) * h);
+  for (int j = 0; j < h; ++j) {
+    const uchar* m = mask.constScanLine(j);
+    uchar* a = &across[static_cast<size_t>(j) * w];
+    for (int i = 0; i < w; ++i) {
+      if (m[i] != 0 && (m[i] != 255 || i == 0 || j == 0 || i == w - 1 || j == h - 1)) return {};
+      a[i] = m[i] | (i > 0 ? m[i - 1] : 0) | (i < w - 1 ? m[i + 1] : 0);
+    }
+  }
+  o.cells = QByteArray(w * h, 0);
+  for (int j = 1; j < h - 1; ++j) {
+    const uchar* m = mask.constScanLine(j);
+    const uchar* a = &across[static_cast<size_t>(j) * w];
+    char* cell = o.cells.data() + j * w;
+    for (int i = 0; i < w; ++i)
+      cell[i] = m[i] ? 2 : (a[i - w] | a[i] | a[i + w]) ? 1 : 0;
+  }
+  // The border rows take the outline of the ink next to them.
+  for (const int j : {0, h - 1}) {
+    const uchar* a = &across[static_cast<size_t>(j == 0 ? 1 : h - 2) * w];
+    char* cell = o.cells.data() + j * w;
+    for (int i = 0; i < w; ++i) cell[i] = a[i] ? 1 : 0;
+  }
+  return o;
+}
+
+// What is kept of a text in a font, each part made at its first use: the faces draw and centre
+// the same few texts (names, weekdays, numbers) again at every change, and shaping a text is
+// the costly part of drawing it.
+struct KeptText {
+  std::optional<ShapedText> shaped;
+  std::optional<int> width;
+  std::optional<OutlineCells> outline;
+};
+
+// The kept texts. The key is the font's own fields, which decide its QFont: making a QFont, its
+// metrics and its key for every text cost a third of drawing it. Texts in use stay: when the
+// newer half is full it becomes the older half, and what the older half held and nobody asked
+// for since is let go. At most 2 x 128 texts, a few kilobytes each with an outline's pixels.
+KeptText& Kept(const TFont& font, const QString& text) {
+  constexpr qsizetype kHalf = 128;
+  static QHash<QString, KeptText> newer, older;
   const QString key = QString::number(font.EmSize()) + QLatin1Char(font.Bold ? 'b' : 'r') +
                       QLatin1Char(font.NoAntialias ? 'n' : 'a') + font.Name + QChar(0x1F) + text;
-  if (const auto it = cache.constFind(key); it != cache.cend()) return *it;
-  if (cache.size() >= most) cache.clear();
-  return *cache.insert(key, make());
+  if (const auto it = newer.find(key); it != newer.end()) return *it;
+  KeptText kept;
+  if (const auto old = older.constFind(key); old != older.cend()) kept = *old;
+  if (newer.size() >= kHalf) {
+    older.swap(newer);
+    newer.clear();
+  }
+  return *newer.insert(key, kept);
 }
 
 int64_t textsShaped = 0;
 
-ShapedText Shaped(const TFont& font, const QString& text) {
-  static QHash<QString, ShapedText> cache;
-  return CachedFor(cache, font, text, [&] {
+const ShapedText& Shaped(KeptText& kept, const TFont& font, const QString& text) {
+  if (!kept.shaped) {
     ++textsShaped;
     QTextLayout layout(text, font.ToQFont());
     layout.beginLayout();
     const QTextLine line = layout.createLine();
     layout.endLayout();
-    return ShapedText{layout.glyphRuns(), line.isValid() ? line.ascent() : 0, font.LineMetrics().ascent()};
-  });
+    kept.shaped = ShapedText{layout.glyphRuns(), line.isValid() ? line.ascent() : 0, font.LineMetrics().ascent()};
+  }
+  return *kept.shaped;
 }
 
 }  // namespace
@@ -179,8 +254,9 @@ QFontMetrics TFont::LineMetrics() const {
 }
 
 int TextWidth(const TFont& font, const QString& text) {
-  static QHash<QString, int> cache;
-  return CachedFor(cache, font, text, [&] { return QFontMetrics(font.ToQFont()).horizontalAdvance(text); });
+  KeptText& kept = Kept(font, text);
+  if (!kept.width) kept.width = QFontMetrics(font.ToQFont()).horizontalAdvance(text);
+  return *kept.width;
 }
 
 int TextHeight(const TFont& font, const QString&) { return font.LineMetrics().height(); }
@@ -196,65 +272,6 @@ void PlainTextOut(QImage& canvas, int x, int y, const TFont& font, const QString
 
 namespace {
 
-// Where an outlined crisp text puts its pixels, from the text's top-left corner: per pixel 0
-// (untouched), 1 (the outline's colour) or 2 (the text's). No cells: the text has smooth
-// pixels, which blend pass over pass, so it is drawn pass by pass.
-struct OutlineCells {
-  int left = 0, top = 0, width = 0, height = 0;
-  QByteArray cells;
-};
-
-// The outline's nine passes in one: the text is drawn once into a coverage mask; the pixels
-// it covers take the text's colour, the pixels beside one of them the outline's, as the eight
-// passes moved by a pixel and the last one leave them. Text moved by whole pixels is
-// rasterised alike, so the pixels are the same wherever the text is drawn.
-OutlineCells MakeOutlineCells(const ShapedText& shaped) {
-  QRectF ink;
-  for (const QGlyphRun& run : shaped.runs) ink |= run.boundingRect();
-  if (ink.isEmpty()) return {};
-  const QPointF origin(0, shaped.lineAscent - shaped.ascent);
-  ink.translate(origin);
-  constexpr int kMargin = 2;  // the outline's pixel and one to spare
-  OutlineCells o;
-  o.left = static_cast<int>(std::floor(ink.left())) - kMargin;
-  o.top = static_cast<int>(std::floor(ink.top())) - kMargin;
-  o.width = static_cast<int>(std::ceil(ink.right())) + kMargin - o.left;
-  o.height = static_cast<int>(std::ceil(ink.bottom())) + kMargin - o.top;
-  QImage mask(o.width, o.height, QImage::Format_Alpha8);
-  mask.fill(0);
-  {
-    QPainter p(&mask);
-    p.setPen(Qt::black);
-    for (const QGlyphRun& run : shaped.runs) p.drawGlyphRun(origin - QPointF(o.left, o.top), run);
-  }
-  const auto covered = [&](int i, int j) {
-    return i >= 0 && j >= 0 && i < o.width && j < o.height && mask.constScanLine(j)[i] != 0;
-  };
-  o.cells = QByteArray(o.width * o.height, 0);
-  for (int j = 0; j < o.height; ++j)
-    for (int i = 0; i < o.width; ++i) {
-      const uchar m = mask.constScanLine(j)[i];
-      // A smooth pixel, or ink on the border, which may go on past the mask.
-      if ((m != 0 && m != 255) ||
-          (m && (i == 0 || j == 0 || i == o.width - 1 || j == o.height - 1)))
-        return {};
-      char& cell = o.cells[j * o.width + i];
-      if (m)
-        cell = 2;
-      else
-        for (int dj = -1; dj <= 1 && !cell; ++dj)
-          for (int di = -1; di <= 1 && !cell; ++di)
-            if (covered(i + di, j + dj)) cell = 1;
-    }
-  return o;
-}
-
-// Kept per font and text like the shaped text; fewer, as each holds a few kilobytes.
-OutlineCells Outline(const TFont& font, const QString& text, const ShapedText& shaped) {
-  static QHash<QString, OutlineCells> cache;
-  return CachedFor(cache, font, text, [&] { return MakeOutlineCells(shaped); }, 128);
-}
-
 void DrawOutlineCells(QImage& canvas, int x, int y, const OutlineCells& o, QRgb main, QRgb effect) {
   const int x0 = std::max(x + o.left, 0), x1 = std::min(x + o.left + o.width, canvas.width());
   const int y0 = std::max(y + o.top, 0), y1 = std::min(y + o.top + o.height, canvas.height());
@@ -266,17 +283,23 @@ void DrawOutlineCells(QImage& canvas, int x, int y, const OutlineCells& o, QRgb 
   }
 }
 
+// Whether EffectTextOut keeps the text's pixels (an outline of crisp text in solid colours).
+bool KeptAsCells(uint32_t mode, const TFont& font, QColor main, QColor effect) {
+  return mode == kEffectOutline && font.NoAntialias && main.alpha() == 255 && effect.alpha() == 255;
+}
+
 }  // namespace
 
 void EffectTextOut(uint32_t mode, int x, int y, const QString& text, const TFont& font, TColor effectColor,
                    QImage& canvas) {
   if (text.isEmpty() || mode > kEffectDoubleStrike || canvas.isNull()) return;
-  const ShapedText shaped = Shaped(font, text);
+  KeptText& kept = Kept(font, text);
+  const ShapedText& shaped = Shaped(kept, font, text);
   const QColor main = ToQColor(font.Color), effect = ToQColor(effectColor);
-  if (mode == kEffectOutline && font.NoAntialias && canvas.format() == QImage::Format_RGB32 &&
-      main.alpha() == 255 && effect.alpha() == 255) {
-    const OutlineCells o = Outline(font, text, shaped);
-    if (!o.cells.isEmpty()) return DrawOutlineCells(canvas, x, y, o, main.rgba(), effect.rgba());
+  if (KeptAsCells(mode, font, main, effect) && canvas.format() == QImage::Format_RGB32) {
+    if (!kept.outline) kept.outline = MakeOutlineCells(shaped);
+    if (!kept.outline->cells.isEmpty())
+      return DrawOutlineCells(canvas, x, y, *kept.outline, main.rgba(), effect.rgba());
   }
   const int baseline = y + shaped.lineAscent;
   QPainter p(&canvas);
@@ -284,6 +307,14 @@ void EffectTextOut(uint32_t mode, int x, int y, const QString& text, const TFont
     p.setPen(useEffect ? effect : main);
     for (const QGlyphRun& run : shaped.runs) p.drawGlyphRun(QPointF(x + dx, baseline + dy - shaped.ascent), run);
   }, false);
+}
+
+void PrepareEffectText(uint32_t mode, const QString& text, const TFont& font, TColor effectColor) {
+  if (text.isEmpty() || mode > kEffectDoubleStrike) return;
+  KeptText& kept = Kept(font, text);
+  const ShapedText& shaped = Shaped(kept, font, text);
+  if (KeptAsCells(mode, font, ToQColor(font.Color), ToQColor(effectColor)) && !kept.outline)
+    kept.outline = MakeOutlineCells(shaped);
 }
 
 void AntiAliasBlend(const TABitmap& temp, int hw, int hh, TABitmap& bitmap, int x, int y, TColor color) {

@@ -61,6 +61,10 @@ void PlainTextOut(QImage& canvas, int x, int y, const TFont& font, const QString
 void EffectTextOut(uint32_t mode, int x, int y, const QString& text, const TFont& font, TColor effectColor,
                    QImage& canvas);
 
+// Makes what EffectTextOut keeps of the text (its shape, and the pixels of an outline of crisp
+// text) and draws nothing: a text drawn later then costs little.
+void PrepareEffectText(uint32_t mode, const QString& text, const TFont& font, TColor effectColor);
+
 // Anti-aliased text in the font's colour into bitmap, top-left corner at (x, y); clipped at
 // the bitmap's right and bottom edges.
 void AntiAliasTextOut(TABitmap& bitmap, int x, int y, const TFont& font, const QString& text);

@@ -150,6 +150,7 @@ void TFace::SetFont(const char* name, int height, bool bold, TColor color, bool 
 }
 
 void TFace::Text(int x, int y, const QString& text, TColor outline) {
+  if (preparing_) return PrepareEffectText(kEffectOutline, text, font_, outline);
   EffectTextOut(kEffectOutline, x, y, text, font_, outline, BackBuffer.Image());
 }
 
@@ -178,7 +179,7 @@ bool TFace::RefreshFace(TDateTime now) {
     DrawnRect |= QRect(left, top, cw, ch);
     drawn = true;
   };
-  std::vector<int32_t> shown;  // the server cells
+  int32_t firstShown = 0, serversShown = servers;
   if (single) {
     const int32_t server = fs == kClientServer ? SelectedGameServer() : fs;
     const int32_t m = orv_.GameSecondsOfWeek(server, now) / 60;
@@ -187,7 +188,8 @@ bool TFace::RefreshFace(TDateTime now) {
       FaceMinuteCache[1] = m;
       drew(0, 0);
     }
-    shown.push_back(server);
+    firstShown = server;
+    serversShown = 1;
     d = step;
   } else {
     for (int32_t i = 0; i < servers; ++i) {
@@ -197,7 +199,6 @@ bool TFace::RefreshFace(TDateTime now) {
         FaceMinuteCache[static_cast<size_t>(i) + 1] = m;
         drew(x(d), y(d));
       }
-      shown.push_back(i);
       d += step;
     }
   }
@@ -212,11 +213,11 @@ bool TFace::RefreshFace(TDateTime now) {
   };
   if (settings_.RealClockEnabled) keyed(kRealClockCell, RealCellKey(x(d), y(d), now), realKey_);
   if (settings_.ChaosClockEnabled) keyed(kChaosCell, ChaosCellKey(x(d), y(d), now), chaosKey_);
-  if (drawn) PrepareComingMinutes(shown, now);
+  if (drawn) PrepareComingMinutes(firstShown, serversShown, now);
   return drawn;
 }
 
-void TFace::PrepareComingMinutes(const std::vector<int32_t>& servers, TDateTime now) {
+void TFace::PrepareComingMinutes(int32_t first, int32_t count, TDateTime now) {
   constexpr int kMinutes = 10;                      // the game minutes prepared
   constexpr int64_t kSpanMs = kMinutes * 60 * 60;  // a game second is 60 ms
   if (settings_.FMode == 2) return;  // the dial's texts do not change with the time
@@ -224,9 +225,10 @@ void TFace::PrepareComingMinutes(const std::vector<int32_t>& servers, TDateTime 
   if (preparedUntilMs_ && nowMs < *preparedUntilMs_ && nowMs > *preparedUntilMs_ - kSpanMs) return;
   preparedUntilMs_ = nowMs + kSpanMs;
   const int64_t draws = CellDraws;
-  std::swap(BackBuffer, prepared_);
+  preparing_ = true;
+  std::swap(BackBuffer, prepared_);  // backgrounds and icons go there
   BackBuffer.SetSize(CellWidth(), CellHeight());
-  for (const int32_t cell : servers) {
+  for (int32_t cell = first; cell < first + count; ++cell) {
     const int32_t second = orv_.GameSecondsOfWeek(cell, now) % 60;
     for (int m = 1; m <= kMinutes; ++m)  // one game second past each minute's start
       DrawFaceCell(cell, 0, 0, FromMs(nowMs + (m * 60 - second + 1) * 60));
@@ -244,6 +246,7 @@ void TFace::PrepareComingMinutes(const std::vector<int32_t>& servers, TDateTime 
     if (settings_.ChaosClockEnabled) prepare(kChaosCell, ChaosCellKey(0, 0, t), chaos);
   }
   std::swap(BackBuffer, prepared_);
+  preparing_ = false;
   CellDraws = draws;
 }
 

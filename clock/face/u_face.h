@@ -98,12 +98,12 @@ class TFace {
   void Text(int x, int y, const QString& text, TColor outline);
   void DrawIcons(int32_t cell, int x, int y, int ch);
   void DrawChaosCell(int x, int y, TDateTime now);
-  // Draws the cells off screen as they will show their coming minutes (the servers' next ten
-  // game minutes, the real-clock and chaos cells' next real minute), so that the texts those
-  // need are shaped and kept together, once every 36 s. An idle clock redraws a cell every few seconds, time enough
-  // for the machine to let the memory that shaping uses go cold: shaped one by one, each
-  // minute would pay for it again.
-  void PrepareComingMinutes(const std::vector<int32_t>& servers, TDateTime now);
+  // Draws the cells off screen as they will show their coming minutes (the next ten game
+  // minutes of the count server cells from first, the real-clock and chaos cells' next real
+  // minute), so that the texts those need are shaped and kept together, once every 36 s. An
+  // idle clock redraws a cell every few seconds, time enough for the machine to let the memory
+  // that shaping uses go cold: shaped one by one, each minute would pay for it again.
+  void PrepareComingMinutes(int32_t first, int32_t count, TDateTime now);
   QString ServerInitial(int32_t cell) const;
 
   // What the real-clock and chaos cells at (x, y) would show at now, as numbers: a cell whose
@@ -118,6 +118,7 @@ class TFace {
   TABitmap work_, scratch_, prepared_;
   std::optional<CellKey> realKey_, chaosKey_;  // as last drawn
   std::optional<int64_t> preparedUntilMs_;      // the coming minutes are prepared until then
+  bool preparing_ = false;                      // texts are only prepared, not drawn
 };
 
 }  // namespace kw

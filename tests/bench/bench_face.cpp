@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
     face.ResetFaceCache();
     face.RefreshFace();
   });
-  std::printf("full redraw, five digital cells:   %8.1f us   (target < 2000 us)\n", digital);
+  std::printf("full redraw, five digital cells:   %8.1f us   (target < 2000 us; with the coming minutes prepared)\n", digital);
 
   // What an idle clock pays: one game minute's redraw after a second of sleep, when caches
   // have gone cold (the thread's CPU time).
@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
     face.ResetFaceCache();
     face.RefreshFace();
   });
-  std::printf("full redraw, five mini cells:      %8.1f us\n", mini);
+  std::printf("full redraw, five mini cells:      %8.1f us   (with the coming minutes prepared)\n", mini);
 
   settings.FMode = 2;
   settings.ChaosClockEnabled = false;
