@@ -152,8 +152,8 @@ OutlineCells MakeOutlineCells(const ShapedText& shaped) {
     p.setPen(Qt::black);
     for (const QGlyphRun& run : shaped.runs) p.drawGlyphRun(origin - QPointF(o.left, o.top), run);
   }
-  // The mask's pixels beside or on ink, row by row; a smooth pixel, or ink on the border
-  // (which may go on past the mask), ends it.
+  // Each row's pixels on or beside ink. A smooth pixel, or ink on the border (which may go on
+  // past the mask), leaves the text to its nine passes.
   std::vector<uchar> across(static_cast<size_t>(w) * h);
   for (int j = 0; j < h; ++j) {
     const uchar* m = mask.constScanLine(j);
