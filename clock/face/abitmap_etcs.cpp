@@ -10,8 +10,8 @@
 #include <QRandomGenerator>
 #include <algorithm>
 #include <array>
-#include <optional>
 #include <cmath>
+#include <optional>
 #include <vector>
 #include <utility>
 
@@ -283,9 +283,13 @@ void DrawOutlineCells(QImage& canvas, int x, int y, const OutlineCells& o, QRgb 
   }
 }
 
-// Whether EffectTextOut keeps the text's pixels (an outline of crisp text in solid colours).
-bool KeptAsCells(uint32_t mode, const TFont& font, QColor main, QColor effect) {
-  return mode == kEffectOutline && font.NoAntialias && main.alpha() == 255 && effect.alpha() == 255;
+// The kept pixels of an outline of crisp text in solid colours, made at the first ask; null for
+// any other text, which is drawn pass by pass.
+const OutlineCells* KeptOutline(KeptText& kept, const ShapedText& shaped, uint32_t mode, const TFont& font,
+                                QColor main, QColor effect) {
+  if (mode != kEffectOutline || !font.NoAntialias || main.alpha() != 255 || effect.alpha() != 255) return nullptr;
+  if (!kept.outline) kept.outline = MakeOutlineCells(shaped);
+  return kept.outline->cells.isEmpty() ? nullptr : &*kept.outline;
 }
 
 }  // namespace
@@ -296,11 +300,9 @@ void EffectTextOut(uint32_t mode, int x, int y, const QString& text, const TFont
   KeptText& kept = Kept(font, text);
   const ShapedText& shaped = Shaped(kept, font, text);
   const QColor main = ToQColor(font.Color), effect = ToQColor(effectColor);
-  if (KeptAsCells(mode, font, main, effect) && canvas.format() == QImage::Format_RGB32) {
-    if (!kept.outline) kept.outline = MakeOutlineCells(shaped);
-    if (!kept.outline->cells.isEmpty())
-      return DrawOutlineCells(canvas, x, y, *kept.outline, main.rgba(), effect.rgba());
-  }
+  if (canvas.format() == QImage::Format_RGB32)
+    if (const OutlineCells* outline = KeptOutline(kept, shaped, mode, font, main, effect))
+      return DrawOutlineCells(canvas, x, y, *outline, main.rgba(), effect.rgba());
   const int baseline = y + shaped.lineAscent;
   QPainter p(&canvas);
   RunPasses(mode, font, [&](int dx, int dy, bool useEffect) {
@@ -312,9 +314,7 @@ void EffectTextOut(uint32_t mode, int x, int y, const QString& text, const TFont
 void PrepareEffectText(uint32_t mode, const QString& text, const TFont& font, TColor effectColor) {
   if (text.isEmpty() || mode > kEffectDoubleStrike) return;
   KeptText& kept = Kept(font, text);
-  const ShapedText& shaped = Shaped(kept, font, text);
-  if (KeptAsCells(mode, font, ToQColor(font.Color), ToQColor(effectColor)) && !kept.outline)
-    kept.outline = MakeOutlineCells(shaped);
+  KeptOutline(kept, Shaped(kept, font, text), mode, font, ToQColor(font.Color), ToQColor(effectColor));
 }
 
 void AntiAliasBlend(const TABitmap& temp, int hw, int hh, TABitmap& bitmap, int x, int y, TColor color) {

@@ -235,15 +235,15 @@ void TFace::PrepareComingMinutes(int32_t first, int32_t count, TDateTime now) {
   }
   // The real-clock and chaos cells change on whole seconds: each picture of the coming real
   // minute once.
-  std::optional<CellKey> real = RealCellKey(0, 0, now), chaos = ChaosCellKey(0, 0, now);
+  CellKey real = RealCellKey(0, 0, now), chaos = ChaosCellKey(0, 0, now);
+  const auto prepare = [&](int32_t cell, const CellKey& key, CellKey& last, TDateTime t) {
+    if (key != last) DrawFaceCell(cell, 0, 0, t);
+    last = key;
+  };
   for (int64_t s = nowMs / 1000 + 1; s <= nowMs / 1000 + 60; ++s) {
     const TDateTime t = FromMs(s * 1000);
-    const auto prepare = [&](int32_t cell, const CellKey& key, std::optional<CellKey>& last) {
-      if (key != last) DrawFaceCell(cell, 0, 0, t);
-      last = key;
-    };
-    if (settings_.RealClockEnabled) prepare(kRealClockCell, RealCellKey(0, 0, t), real);
-    if (settings_.ChaosClockEnabled) prepare(kChaosCell, ChaosCellKey(0, 0, t), chaos);
+    if (settings_.RealClockEnabled) prepare(kRealClockCell, RealCellKey(0, 0, t), real, t);
+    if (settings_.ChaosClockEnabled) prepare(kChaosCell, ChaosCellKey(0, 0, t), chaos, t);
   }
   std::swap(BackBuffer, prepared_);
   preparing_ = false;
