@@ -180,6 +180,48 @@ OutlineCells MakeOutlineCells(const ShapedText& shaped) {
   return o;
 }
 
+// The fields of a font that decide its QFonts.
+struct FontKey {
+  explicit FontKey(const TFont& font)
+      : em(font.EmSize()), bold(font.Bold), noAntialias(font.NoAntialias), name(font.Name) {}
+  int em;
+  bool bold, noAntialias;
+  QString name;
+  bool operator==(const FontKey&) const = default;
+};
+
+// A font's QFonts, made once: the one that draws and the one that places. Qt lets a font's
+// engine go a few seconds after the last QFont that uses it, and finding it again (matching
+// the family, opening its file) costs more than shaping a minute's texts: a kept QFont keeps
+// its engine. The faces use a handful of fonts; past 32 the list starts again.
+struct ResolvedFont {
+  FontKey key;
+  QFont drawing;
+  QFontMetrics placing;
+};
+
+const ResolvedFont& Resolved(const TFont& font) {
+  constexpr size_t kMost = 32;
+  static std::vector<ResolvedFont> fonts;
+  const FontKey key(font);
+  for (const ResolvedFont& r : fonts)
+    if (r.key == key) return r;
+  if (fonts.size() >= kMost) fonts.clear();
+  QFont drawing(font.Name);
+  drawing.setFamilies(FaceFontFamilies(font.Name, font.Bold));
+  drawing.setPixelSize(key.em);
+  drawing.setBold(font.Bold);
+  drawing.setStyleStrategy(font.NoAntialias ? QFont::NoAntialias : QFont::PreferDefault);
+  if (const int stretch = FaceFontStretch(font.Name); stretch != 100) drawing.setStretch(stretch);
+  QFont placing = PlacingFont(font.Name, font.Bold);
+  placing.setPixelSize(key.em);
+  // Asking for a metric loads the engine into the kept font.
+  QFontMetrics(drawing).ascent();
+  ResolvedFont& r = fonts.emplace_back(ResolvedFont{key, drawing, QFontMetrics(placing)});
+  r.placing.ascent();
+  return r;
+}
+
 // What is kept of a text in a font, each part made at its first use: the faces draw and centre
 // the same few texts (names, weekdays, numbers) again at every change, and shaping a text is
 // the costly part of drawing it.
@@ -193,11 +235,19 @@ struct KeptText {
 // metrics and its key for every text cost a third of drawing it. Texts in use stay: when the
 // newer half is full it becomes the older half, and what the older half held and nobody asked
 // for since is let go. At most 2 x 128 texts, a few kilobytes each with an outline's pixels.
+struct KeptKey {
+  FontKey font;
+  QString text;
+  bool operator==(const KeptKey&) const = default;
+};
+size_t qHash(const KeptKey& k, size_t seed) {
+  return qHashMulti(seed, k.font.em, k.font.bold, k.font.noAntialias, k.font.name, k.text);
+}
+
 KeptText& Kept(const TFont& font, const QString& text) {
   constexpr qsizetype kHalf = 128;
-  static QHash<QString, KeptText> newer, older;
-  const QString key = QString::number(font.EmSize()) + QLatin1Char(font.Bold ? 'b' : 'r') +
-                      QLatin1Char(font.NoAntialias ? 'n' : 'a') + font.Name + QChar(0x1F) + text;
+  static QHash<KeptKey, KeptText> newer, older;
+  const KeptKey key{FontKey(font), text};
   if (const auto it = newer.find(key); it != newer.end()) return *it;
   KeptText kept;
   if (const auto old = older.constFind(key); old != older.cend()) kept = *old;
@@ -235,23 +285,11 @@ TFont TFont::FromPoints(const QString& name, int points, TColor color, bool bold
   return TFont{.Name = name, .Height = -((points * 96 + 36) / 72), .Bold = bold, .Color = color};
 }
 
-QFont TFont::ToQFont() const {
-  QFont f(Name);
-  f.setFamilies(FaceFontFamilies(Name, Bold));
-  f.setPixelSize(EmSize());
-  f.setBold(Bold);
-  f.setStyleStrategy(NoAntialias ? QFont::NoAntialias : QFont::PreferDefault);
-  if (const int stretch = FaceFontStretch(Name); stretch != 100) f.setStretch(stretch);
-  return f;
-}
+QFont TFont::ToQFont() const { return Resolved(*this).drawing; }
 
 int TFont::EmSize() const { return Height > 0 ? EmForLineHeight(Name, Bold, Height) : std::max(-Height, 1); }
 
-QFontMetrics TFont::LineMetrics() const {
-  QFont f = PlacingFont(Name, Bold);
-  f.setPixelSize(EmSize());
-  return QFontMetrics(f);
-}
+QFontMetrics TFont::LineMetrics() const { return Resolved(*this).placing; }
 
 int TextWidth(const TFont& font, const QString& text) {
   KeptText& kept = Kept(font, text);
