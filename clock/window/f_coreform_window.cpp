@@ -6,11 +6,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
-#include <cstring>
 
 #include "clock/client/u_gameclient.h"
 #include "clock/engine/u_orvtime.h"
 #include "clock/face/u_face.h"
+#include "clock/face/u_facemask.h"
 #include "clock/face/u_skinctrl.h"
 #include "clock/online/u_orvradisensor.h"
 #include "clock/widgets/u_windowplace.h"
@@ -55,20 +55,7 @@ void TCoreForm::ShowBackBuffer(const QRect& changed) {
     AppInfos.FLeft = x();
     AppInfos.FTop = y();
   }
-  // Key-coloured pixels are cut out of the window: see-through without a compositor.
-  QImage mask = buffer.isNull() || buffer.width() == 0 || buffer.height() == 0
-                    ? QImage(1, 1, QImage::Format_RGB32)
-                    : buffer;
-  if (mask.size() != buffer.size()) mask.fill(QColor(1, 1, 255));
-  mask = mask.createMaskFromColor(qRgb(1, 1, 255), Qt::MaskInColor);  // key pixels become 0: cut out
-  // Compared byte for byte: QImage compares one-bit images pixel by pixel, which cost more
-  // than making the mask. Masks made this way have their padding bits cleared.
-  const bool same = mask.size() == mask_.size() && mask.format() == mask_.format() &&
-                    std::memcmp(mask.constBits(), mask_.constBits(), static_cast<size_t>(mask.sizeInBytes())) == 0;
-  if (!same) {
-    mask_ = mask;
-    setMask(QBitmap::fromImage(mask_));
-  }
+  if (UpdateFaceMask(buffer, resized ? QRect() : changed, mask_)) setMask(QBitmap::fromImage(mask_));
   if (resized || changed.isEmpty())
     update();
   else

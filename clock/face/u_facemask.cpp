@@ -1,0 +1,71 @@
+#include "clock/face/u_facemask.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "clock/face/abitmap.h"
+
+namespace kw {
+
+namespace {
+
+constexpr QRgb kKey = qRgb(RedOf(kKeyColor), GreenOf(kKeyColor), BlueOf(kKeyColor));
+
+// The mask's bits of eight pixels: the compiler turns the fixed count into a few wide compares.
+uchar KeyBits(const QRgb* pixels) {
+  uchar bits = 0;
+  for (int k = 0; k < 8; ++k) bits |= static_cast<uchar>((pixels[k] == kKey) << k);
+  return bits;
+}
+
+}  // namespace
+
+bool UpdateFaceMask(const QImage& buffer, const QRect& changed, QImage& mask) {
+  if (buffer.isNull() || buffer.width() == 0 || buffer.height() == 0) {
+    QImage key(1, 1, QImage::Format_RGB32);
+    key.fill(kKey);
+    return UpdateFaceMask(key, {}, mask);
+  }
+  const QRect whole = buffer.rect();
+  if (mask.size() != buffer.size() || changed.isEmpty() || changed.contains(whole)) {
+    // Compared byte for byte: QImage compares one-bit images pixel by pixel, which costs more
+    // than making the mask. Masks made this way have their padding bits cleared.
+    QImage fresh = buffer.createMaskFromColor(kKey, Qt::MaskInColor);
+    if (fresh.size() == mask.size() && fresh.format() == mask.format() &&
+        std::memcmp(fresh.constBits(), mask.constBits(), static_cast<size_t>(fresh.sizeInBytes())) == 0)
+      return false;
+    mask = fresh;
+    return true;
+  }
+  // Eight pixels at a time against their byte of the mask; the mask is copied for writing only
+  // when a bit differs, as a redraw mostly leaves the shape as it was.
+  const QRect area = changed & whole;
+  const int x0 = area.left(), x1 = area.right() + 1;
+  bool any = false;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    const auto* pixels = reinterpret_cast<const QRgb*>(buffer.constScanLine(y));
+    const uchar* bits = mask.constScanLine(y);
+    for (int byte = x0 >> 3; byte <= (x1 - 1) >> 3; ++byte) {
+      const int from = std::max(x0, byte * 8), to = std::min(x1, byte * 8 + 8);
+      uchar keys = 0, looked = 0xFF;
+      if (to - from == 8) {
+        keys = KeyBits(pixels + from);
+      } else {
+        looked = 0;
+        for (int x = from; x < to; ++x) {
+          const auto bit = static_cast<uchar>(1u << (x & 7));
+          looked |= bit;
+          if (pixels[x] == kKey) keys |= bit;
+        }
+      }
+      if ((bits[byte] & looked) == keys) continue;
+      uchar* row = mask.scanLine(y);  // a copy of its own at the first difference
+      row[byte] = static_cast<uchar>((row[byte] & ~looked) | keys);
+      bits = row;
+      any = true;
+    }
+  }
+  return any;
+}
+
+}  // namespace kw
