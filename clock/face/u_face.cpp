@@ -4,6 +4,7 @@
 #include <QPolygon>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "clock/engine/u_orvtime.h"
 #include "clock/face/henkanj.h"
@@ -78,14 +79,21 @@ int BackgroundIndex(int hour) {
 
 void HalveBitmap(TABitmap& bitmap) {
   const int w = bitmap.Width() / 2, h = bitmap.Height() / 2;
+  QImage& image = bitmap.Image();
+  uchar* bits = image.bits();
+  const qsizetype stride = image.bytesPerLine();
+  // Blue and red side by side in one word, green in another, each with room for four sums.
+  const auto blueRed = [](uint32_t p) { return p & 0x00FF00FFu; };
+  const auto green = [](uint32_t p) { return p >> 8 & 0xFFu; };
   for (int j = 0; j < h; ++j) {
-    const auto* r0 = reinterpret_cast<const uint8_t*>(bitmap.ScanLine(2 * j));
-    const auto* r1 = reinterpret_cast<const uint8_t*>(bitmap.ScanLine(2 * j + 1));
-    auto* d = reinterpret_cast<uint8_t*>(bitmap.ScanLine(j));
+    const auto* r0 = reinterpret_cast<const uint32_t*>(bits + 2 * j * stride);
+    const auto* r1 = reinterpret_cast<const uint32_t*>(bits + (2 * j + 1) * stride);
+    auto* d = reinterpret_cast<uint32_t*>(bits + j * stride);  // behind what is still to be read
     for (int i = 0; i < w; ++i) {
-      const int a = 8 * i, b = a + 4;
-      for (int k = 0; k < 3; ++k)
-        d[4 * i + k] = static_cast<uint8_t>((r0[a + k] + r0[b + k] + r1[a + k] + r1[b + k]) >> 2);
+      const uint32_t a = r0[2 * i], b = r0[2 * i + 1], c = r1[2 * i], e = r1[2 * i + 1];
+      const uint32_t br = (blueRed(a) + blueRed(b) + blueRed(c) + blueRed(e)) >> 2 & 0x00FF00FFu;
+      const uint32_t g = (green(a) + green(b) + green(c) + green(e)) >> 2;
+      d[i] = (d[i] & 0xFF000000u) | br | g << 8;
     }
   }
   bitmap.SetSize(w, h);
@@ -448,18 +456,20 @@ void TFace::DrawAnalogCell(int32_t cell, int X, int Y, int hour, int minute, int
   Text(X + 65, Y + 2, Q(real ? kRealWeekdayShort[weekday] : kOrvWeekdayShort[weekday]), kWhite);
 
   // The dial with its corner texts and icons, at the drawing scale.
-  scratch_.SetSize(80, 80);
-  scratch_.Image().fill(0xFF000000u);
-  for (int j = 0; j < 80; ++j) {
-    if (Y + j < 0 || Y + j >= BackBuffer.Height()) continue;
-    const int x0 = std::max(X, 0), x1 = std::min(X + 80, BackBuffer.Width());
-    if (x1 > x0) std::copy(BackBuffer.ScanLine(Y + j) + x0, BackBuffer.ScanLine(Y + j) + x1, scratch_.ScanLine(j) + (x0 - X));
-  }
+  // Black where the cell lies off the face.
   work_.SetSize(80 * M, 80 * M);
-  for (int j = 0; j < 80 * M; ++j) {
-    const uint32_t* src = scratch_.ScanLine(j / M);
-    uint32_t* dst = work_.ScanLine(j);
-    for (int i = 0; i < 80 * M; ++i) dst[i] = src[i / M];
+  work_.Image().fill(0xFF000000u);
+  const QImage& face = std::as_const(BackBuffer).Image();
+  const int x0 = std::max(X, 0), x1 = std::min(X + 80, face.width());
+  for (int j = std::max(-Y, 0); x1 > x0 && j < std::min(80, face.height() - Y); ++j) {
+    const auto* src = reinterpret_cast<const uint32_t*>(face.constScanLine(Y + j));
+    uint32_t* dst = work_.ScanLine(j * M) + (x0 - X) * M;
+    if (M == 1) {
+      std::copy(src + x0, src + x1, dst);
+      continue;
+    }
+    for (int i = x0; i < x1; ++i, dst += 2) dst[0] = dst[1] = src[i];
+    std::copy_n(work_.ScanLine(j * 2), 160, work_.ScanLine(j * 2 + 1));
   }
 
   // AM or PM in the middle of the lower half.

@@ -115,7 +115,7 @@ class TFace {
   const TOrvTime& orv_;
   const TAppInfos& settings_;
   TFont font_;  // the back buffer's current font
-  TABitmap work_, scratch_, prepared_;
+  TABitmap work_, prepared_;
   std::optional<CellKey> realKey_, chaosKey_;  // as last drawn
   std::optional<int64_t> preparedUntilMs_;      // the coming minutes are prepared until then
   bool preparing_ = false;                      // texts are only prepared, not drawn
