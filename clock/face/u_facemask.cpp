@@ -1,7 +1,10 @@
 #include "clock/face/u_facemask.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "clock/face/abitmap.h"
 
@@ -16,6 +19,16 @@ uchar KeyBits(const QRgb* pixels) {
   uchar bits = 0;
   for (int k = 0; k < 8; ++k) bits |= static_cast<uchar>((pixels[k] == kKey) << k);
   return bits;
+}
+
+// The first pixel from x on whose bit is set (cut) or clear (shown), or w: a byte at a time.
+int NextBit(const uchar* bits, int x, int w, bool set) {
+  while (x < w) {
+    const auto byte = static_cast<unsigned>(set ? bits[x >> 3] : ~bits[x >> 3] & 0xFFu) >> (x & 7);
+    if (byte != 0) return std::min(x + std::countr_zero(byte), w);
+    x = (x | 7) + 1;
+  }
+  return w;
 }
 
 }  // namespace
@@ -66,6 +79,32 @@ bool UpdateFaceMask(const QImage& buffer, const QRect& changed, QImage& mask) {
     }
   }
   return any;
+}
+
+QRegion FaceRegion(const QImage& mask) {
+  const int w = mask.width();
+  std::vector<QRect> rects;
+  size_t band = 0;  // where the last band's rectangles begin
+  std::vector<std::pair<int, int>> runs, above;  // the row's shown runs [from, to), the band's
+  for (int y = 0; y < mask.height(); ++y) {
+    const uchar* bits = mask.constScanLine(y);
+    runs.clear();
+    for (int x = NextBit(bits, 0, w, false); x < w;) {
+      const int end = NextBit(bits, x, w, true);
+      runs.emplace_back(x, end);
+      x = NextBit(bits, end, w, false);
+    }
+    if (!runs.empty() && runs == above && band < rects.size() && rects[band].bottom() == y - 1) {
+      for (size_t i = band; i < rects.size(); ++i) rects[i].setBottom(y);  // the band grows
+      continue;
+    }
+    band = rects.size();
+    for (const auto& [left, right] : runs) rects.emplace_back(left, y, right - left, 1);
+    above.swap(runs);
+  }
+  QRegion region;
+  region.setRects(rects.data(), static_cast<int>(rects.size()));
+  return region;
 }
 
 }  // namespace kw

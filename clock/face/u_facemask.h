@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 
 namespace kw {
 
@@ -12,5 +13,9 @@ namespace kw {
 // looked at; all of them when changed is empty or the size differs. An empty buffer gives a
 // mask of one cut-out pixel. True when a bit changed.
 bool UpdateFaceMask(const QImage& buffer, const QRect& changed, QImage& mask);
+
+// The part of the window that shows: the pixels whose bit in mask is clear. The region Qt
+// makes from a bitmap, made from whole bytes of the mask rather than pixel by pixel.
+QRegion FaceRegion(const QImage& mask);
 
 }  // namespace kw

@@ -1,6 +1,5 @@
 // The clock window as a window: its look, the face on screen, place and stacking, dragging,
 // hiding near the mouse or while the game runs, and the clock menu.
-#include <QBitmap>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -55,7 +54,7 @@ void TCoreForm::ShowBackBuffer(const QRect& changed) {
     AppInfos.FLeft = x();
     AppInfos.FTop = y();
   }
-  if (UpdateFaceMask(buffer, resized ? QRect() : changed, mask_)) setMask(QBitmap::fromImage(mask_));
+  if (UpdateFaceMask(buffer, resized ? QRect() : changed, mask_)) setMask(FaceRegion(mask_));
   if (resized || changed.isEmpty())
     update();
   else

@@ -60,5 +60,32 @@ TEST(FaceMask, ANewSizeOrAnEmptyFaceMakesItWhole) {
   EXPECT_EQ(mask.pixelIndex(0, 0), 1);  // cut out
 }
 
+// The shown region pixel by pixel, against the one made from whole bytes: faces with see-through
+// corners, rows wholly shown or cut out, repeated rows that make bands, rows ending inside a byte.
+TEST(FaceMask, TheRegionShowsEveryPixelThatIsNotCutOut) {
+  QRandomGenerator random(11);
+  for (const QSize size : {QSize(37, 9), QSize(80, 40), QSize(8, 3), QSize(1, 1)}) {
+    for (int round = 0; round < 20; ++round) {
+      QImage buffer(size, QImage::Format_RGB32);
+      for (int y = 0; y < size.height(); ++y) {
+        const int kind = random.bounded(4);  // shown, cut out, mixed, as the row above
+        for (int x = 0; x < size.width(); ++x) {
+          const bool key = kind == 0 ? false : kind == 1 ? true : kind == 2 || y == 0 ? random.bounded(2) == 0
+                                                                                     : buffer.pixel(x, y - 1) == kKey;
+          buffer.setPixel(x, y, key ? kKey : qRgb(200, 180, 150));
+        }
+      }
+      const QImage mask = Whole(buffer);
+      QRegion expected;
+      for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+          if (buffer.pixel(x, y) != kKey) expected |= QRect(x, y, 1, 1);
+      const QRegion region = FaceRegion(mask);  // its bands may be cut otherwise: the same pixels
+      ASSERT_TRUE(region.xored(expected).isEmpty()) << size.width() << "x" << size.height() << " round " << round;
+      ASSERT_EQ(region.boundingRect(), expected.boundingRect());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kw
