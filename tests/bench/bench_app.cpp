@@ -27,11 +27,12 @@ namespace {
 using namespace std::chrono_literals;
 using Steady = std::chrono::steady_clock;
 
-// Resident memory in KiB and CPU time in seconds of a process.
-long RssKiB(pid_t pid) {
+// A line of a process's status in KiB: VmRSS (resident) or RssAnon (its own, not shared with
+// the libraries and fonts it maps).
+long StatusKiB(pid_t pid, const std::string& field) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
   for (std::string line; std::getline(in, line);)
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
   return -1;
 }
 
@@ -207,10 +208,13 @@ int main(int argc, char** argv) {
       const double clockCpu = clockLast - clock0, bareCpu = bareLast - bare0;
       const double clockMedian = Median(clockSeconds), bareMedian = Median(bareSeconds);
       std::printf("idle %-13s %-12s kronwel %5.0f ms, bare window %5.0f ms CPU in %d s: %.2fx  (target: at most 1.5x); "
-                  "a median second %.2f ms against %.2f ms: %.2fx; resident %5.1f MB (target: under 60 MB)\n",
+                  "a median second %.2f ms against %.2f ms: %.2fx; resident %5.1f MB (target: under 60 MB), "
+                  "%4.1f MB its own; bare window %4.1f MB, %3.1f MB its own\n",
                   faces[mode], rotate ? "stacked" : "side by side", clockCpu * 1000, bareCpu * 1000, kIdleSeconds,
                   bareCpu > 0 ? clockCpu / bareCpu : 0.0, clockMedian * 1000, bareMedian * 1000,
-                  bareMedian > 0 ? clockMedian / bareMedian : 0.0, RssKiB(clock->pid()) / 1024.0);
+                  bareMedian > 0 ? clockMedian / bareMedian : 0.0, StatusKiB(clock->pid(), "VmRSS") / 1024.0,
+                  StatusKiB(clock->pid(), "RssAnon") / 1024.0, StatusKiB(window->pid(), "VmRSS") / 1024.0,
+                  StatusKiB(window->pid(), "RssAnon") / 1024.0);
       close(clock);
       window->Stop();
     }
