@@ -240,8 +240,8 @@ struct KeptKey {
   QString text;
   bool operator==(const KeptKey&) const = default;
 };
-size_t qHash(const KeptKey& k, size_t seed) {
-  return qHashMulti(seed, k.font.em, k.font.bold, k.font.noAntialias, k.font.name, k.text);
+size_t qHash(const KeptKey& k, size_t salt) {
+  return qHashMulti(salt, k.font.em, k.font.bold, k.font.noAntialias, k.font.name, k.text);
 }
 
 KeptText& Kept(const TFont& font, const QString& text) {
