@@ -11,9 +11,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <vector>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kw {
 
@@ -152,16 +157,26 @@ OutlineCells MakeOutlineCells(const ShapedText& shaped) {
     p.setPen(Qt::black);
     for (const QGlyphRun& run : shaped.runs) p.drawGlyphRun(origin - QPointF(o.left, o.top), run);
   }
-  // Each row's pixels on or beside ink. A smooth pixel, or ink on the border (which may go on
-  // past the mask), leaves the text to its nine passes.
+  // A smooth pixel, or ink on the border (which may go on past the mask), leaves the text to
+  // its nine passes. The loops have no early exit, so they run many pixels at a time.
+  for (int j = 0; j < h; ++j) {
+    const uchar* m = mask.constScanLine(j);
+    bool smooth = false;
+    uchar inked = 0;
+    for (int i = 0; i < w; ++i) {
+      smooth |= static_cast<uchar>(m[i] + 1) > 1;  // neither 0 nor 255
+      inked |= m[i];
+    }
+    if (smooth || ((j == 0 || j == h - 1) && inked) || m[0] || m[w - 1]) return {};
+  }
+  // Each row's pixels on or beside ink (the border columns hold none).
   std::vector<uchar> across(static_cast<size_t>(w) * h);
   for (int j = 0; j < h; ++j) {
     const uchar* m = mask.constScanLine(j);
     uchar* a = &across[static_cast<size_t>(j) * w];
-    for (int i = 0; i < w; ++i) {
-      if (m[i] != 0 && (m[i] != 255 || i == 0 || j == 0 || i == w - 1 || j == h - 1)) return {};
-      a[i] = m[i] | (i > 0 ? m[i - 1] : 0) | (i < w - 1 ? m[i + 1] : 0);
-    }
+    a[0] = m[1];
+    for (int i = 1; i < w - 1; ++i) a[i] = m[i - 1] | m[i] | m[i + 1];
+    a[w - 1] = m[w - 2];
   }
   o.cells = QByteArray(w * h, 0);
   for (int j = 1; j < h - 1; ++j) {
@@ -310,15 +325,37 @@ void PlainTextOut(QImage& canvas, int x, int y, const TFont& font, const QString
 
 namespace {
 
+// One row of cells onto its pixels; four at a time where the processor has SSE2, as most of a
+// text's cells are drawn.
+void DrawCellRow(const char* cells, QRgb* out, int n, QRgb main, QRgb effect) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), two = _mm_set1_epi32(2);
+  const __m128i mainColour = _mm_set1_epi32(static_cast<int>(main)), effectColour = _mm_set1_epi32(static_cast<int>(effect));
+  for (; i + 4 <= n; i += 4) {
+    int four;
+    std::memcpy(&four, cells + i, 4);
+    const __m128i c = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero), zero);
+    const __m128i text = _mm_cmpeq_epi32(c, two), untouched = _mm_cmpeq_epi32(c, zero);
+    const __m128i colour = _mm_or_si128(_mm_and_si128(text, mainColour), _mm_andnot_si128(text, effectColour));
+    auto* p = reinterpret_cast<__m128i*>(out + i);
+    const __m128i old = _mm_loadu_si128(p);
+    _mm_storeu_si128(p, _mm_or_si128(_mm_and_si128(untouched, old), _mm_andnot_si128(untouched, colour)));
+  }
+#endif
+  for (; i < n; ++i)
+    if (const char c = cells[i]) out[i] = c == 2 ? main : effect;
+}
+
 void DrawOutlineCells(QImage& canvas, int x, int y, const OutlineCells& o, QRgb main, QRgb effect) {
   const int x0 = std::max(x + o.left, 0), x1 = std::min(x + o.left + o.width, canvas.width());
   const int y0 = std::max(y + o.top, 0), y1 = std::min(y + o.top + o.height, canvas.height());
-  for (int py = y0; py < y1; ++py) {
-    const char* cells = o.cells.constData() + (py - y - o.top) * o.width;
-    auto* out = reinterpret_cast<QRgb*>(canvas.scanLine(py));
-    for (int px = x0; px < x1; ++px)
-      if (const char c = cells[px - x - o.left]) out[px] = c == 2 ? main : effect;
-  }
+  if (x0 >= x1) return;
+  uchar* bits = canvas.bits();
+  const qsizetype stride = canvas.bytesPerLine();
+  for (int py = y0; py < y1; ++py)
+    DrawCellRow(o.cells.constData() + (py - y - o.top) * o.width + (x0 - x - o.left),
+                reinterpret_cast<QRgb*>(bits + py * stride) + x0, x1 - x0, main, effect);
 }
 
 // The kept pixels of an outline of crisp text in solid colours, made at the first ask; null for

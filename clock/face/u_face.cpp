@@ -233,9 +233,7 @@ void TFace::PrepareComingMinutes(int32_t first, int32_t count, TDateTime now) {
   if (preparedUntilMs_ && nowMs < *preparedUntilMs_ && nowMs > *preparedUntilMs_ - kSpanMs) return;
   preparedUntilMs_ = nowMs + kSpanMs;
   const int64_t draws = CellDraws;
-  preparing_ = true;
-  std::swap(BackBuffer, prepared_);  // backgrounds and icons go there
-  BackBuffer.SetSize(CellWidth(), CellHeight());
+  preparing_ = true;  // the texts only: BackBuffer stays as it is
   for (int32_t cell = first; cell < first + count; ++cell) {
     const int32_t second = orv_.GameSecondsOfWeek(cell, now) % 60;
     for (int m = 1; m <= kMinutes; ++m)  // one game second past each minute's start
@@ -253,7 +251,6 @@ void TFace::PrepareComingMinutes(int32_t first, int32_t count, TDateTime now) {
     if (settings_.RealClockEnabled) prepare(kRealClockCell, RealCellKey(0, 0, t), real, t);
     if (settings_.ChaosClockEnabled) prepare(kChaosCell, ChaosCellKey(0, 0, t), chaos, t);
   }
-  std::swap(BackBuffer, prepared_);
   preparing_ = false;
   CellDraws = draws;
 }
@@ -318,30 +315,8 @@ QString TFace::ServerInitial(int32_t cell) const {
   return chars.empty() ? QString() : QString::fromStdString(chars.front());
 }
 
-void TFace::DrawFaceCell(int32_t cell, int X, int Y, TDateTime now) {
-  ++CellDraws;
-  int hour = 0, minute = 0, weekday = 0;
-  if (cell == kRealClockCell) {
-    const DateTimeParts p = DecodeDateTime(now);
-    hour = p.hour;
-    minute = p.minute;
-    weekday = DayOfWeek(now) - 1;
-  } else if (cell == kChaosCell) {
-    const int32_t p = orv_.ChaosPhase(now);
-    hour = p >= 1 && p <= 3 ? 0 : 9;
-  } else {
-    int32_t s = orv_.GameSecondsOfWeek(cell, now);
-    if (s < 0 || s >= kGameWeekSeconds) s = 0;
-    const TGameWeekTime g = TGameWeekTime::FromSeconds(s);
-    minute = g.Minute;
-    hour = g.Hour;
-    weekday = g.Weekday;
-  }
-  weekday = std::clamp(weekday, 0, 6);
-  const int mode = settings_.FMode;
-  const int ch = CellHeight();
-
-  switch (mode) {
+void TFace::DrawBackground(int32_t cell, int X, int Y, int hour) {
+  switch (settings_.FMode) {
     case 0: {
       const TABitmap& bg = Skin.Backgrounds[static_cast<size_t>(BackgroundIndex(hour))];
       if (settings_.Skeleton)
@@ -365,7 +340,31 @@ void TFace::DrawFaceCell(int32_t cell, int X, int Y, TDateTime now) {
     default:
       break;
   }
-  DrawIcons(cell, X, Y, ch);
+  DrawIcons(cell, X, Y, CellHeight());
+}
+
+void TFace::DrawFaceCell(int32_t cell, int X, int Y, TDateTime now) {
+  ++CellDraws;
+  int hour = 0, minute = 0, weekday = 0;
+  if (cell == kRealClockCell) {
+    const DateTimeParts p = DecodeDateTime(now);
+    hour = p.hour;
+    minute = p.minute;
+    weekday = DayOfWeek(now) - 1;
+  } else if (cell == kChaosCell) {
+    const int32_t p = orv_.ChaosPhase(now);
+    hour = p >= 1 && p <= 3 ? 0 : 9;
+  } else {
+    int32_t s = orv_.GameSecondsOfWeek(cell, now);
+    if (s < 0 || s >= kGameWeekSeconds) s = 0;
+    const TGameWeekTime g = TGameWeekTime::FromSeconds(s);
+    minute = g.Minute;
+    hour = g.Hour;
+    weekday = g.Weekday;
+  }
+  weekday = std::clamp(weekday, 0, 6);
+  const int mode = settings_.FMode;
+  if (!preparing_) DrawBackground(cell, X, Y, hour);
 
   if (cell == kChaosCell) {
     DrawChaosCell(X, Y, now);

@@ -96,9 +96,11 @@ class TFace {
   bool TimerActive() const;
   void SetFont(const char* name, int height, bool bold, TColor color, bool noAntialias = true);
   void Text(int x, int y, const QString& text, TColor outline);
+  // The cell's background for the hour it shows, and its icons.
+  void DrawBackground(int32_t cell, int x, int y, int hour);
   void DrawIcons(int32_t cell, int x, int y, int ch);
   void DrawChaosCell(int x, int y, TDateTime now);
-  // Draws the cells off screen as they will show their coming minutes (the next ten game
+  // Prepares the texts of the cells as they will show their coming minutes (the next ten game
   // minutes of the count server cells from first, the real-clock and chaos cells' next real
   // minute), so that the texts those need are shaped and kept together, once every 36 s. An
   // idle clock redraws a cell every few seconds, time enough for the machine to let the memory
@@ -115,7 +117,7 @@ class TFace {
   const TOrvTime& orv_;
   const TAppInfos& settings_;
   TFont font_;  // the back buffer's current font
-  TABitmap work_, prepared_;
+  TABitmap work_;
   std::optional<CellKey> realKey_, chaosKey_;  // as last drawn
   std::optional<int64_t> preparedUntilMs_;      // the coming minutes are prepared until then
   bool preparing_ = false;                      // texts are only prepared, not drawn

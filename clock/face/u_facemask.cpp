@@ -6,6 +6,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "clock/face/abitmap.h"
 
 namespace kw {
@@ -14,11 +18,18 @@ namespace {
 
 constexpr QRgb kKey = qRgb(RedOf(kKeyColor), GreenOf(kKeyColor), BlueOf(kKeyColor));
 
-// The mask's bits of eight pixels: the compiler turns the fixed count into a few wide compares.
+// The mask's bits of eight pixels, compared four at a time where the processor has SSE2.
 uchar KeyBits(const QRgb* pixels) {
+#if defined(__SSE2__)
+  const __m128i key = _mm_set1_epi32(static_cast<int>(kKey));
+  const __m128i low = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels)), key);
+  const __m128i high = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 4)), key);
+  return static_cast<uchar>(_mm_movemask_ps(_mm_castsi128_ps(low)) | _mm_movemask_ps(_mm_castsi128_ps(high)) << 4);
+#else
   uchar bits = 0;
   for (int k = 0; k < 8; ++k) bits |= static_cast<uchar>((pixels[k] == kKey) << k);
   return bits;
+#endif
 }
 
 // The first pixel from x on whose bit is set (cut) or clear (shown), or w: a byte at a time.
@@ -54,18 +65,21 @@ bool UpdateFaceMask(const QImage& buffer, const QRect& changed, QImage& mask) {
   // when a bit differs, as a redraw mostly leaves the shape as it was.
   const QRect area = changed & whole;
   const int x0 = area.left(), x1 = area.right() + 1;
+  const qsizetype pixelStride = buffer.bytesPerLine(), bitStride = mask.bytesPerLine();
+  const uchar* pixelRows = buffer.constBits();
+  const uchar* bitRows = mask.constBits();
   bool any = false;
   for (int y = area.top(); y <= area.bottom(); ++y) {
-    const auto* pixels = reinterpret_cast<const QRgb*>(buffer.constScanLine(y));
-    const uchar* bits = mask.constScanLine(y);
+    const auto* pixels = reinterpret_cast<const QRgb*>(pixelRows + y * pixelStride);
+    const uchar* bits = bitRows + y * bitStride;
     for (int byte = x0 >> 3; byte <= (x1 - 1) >> 3; ++byte) {
-      const int from = std::max(x0, byte * 8), to = std::min(x1, byte * 8 + 8);
+      const int from = byte * 8;
       uchar keys = 0, looked = 0xFF;
-      if (to - from == 8) {
+      if (from >= x0 && from + 8 <= x1) {
         keys = KeyBits(pixels + from);
       } else {
         looked = 0;
-        for (int x = from; x < to; ++x) {
+        for (int x = std::max(x0, from); x < std::min(x1, from + 8); ++x) {
           const auto bit = static_cast<uchar>(1u << (x & 7));
           looked |= bit;
           if (pixels[x] == kKey) keys |= bit;
@@ -74,6 +88,7 @@ bool UpdateFaceMask(const QImage& buffer, const QRect& changed, QImage& mask) {
       if ((bits[byte] & looked) == keys) continue;
       uchar* row = mask.scanLine(y);  // a copy of its own at the first difference
       row[byte] = static_cast<uchar>((row[byte] & ~looked) | keys);
+      bitRows = mask.constBits();
       bits = row;
       any = true;
     }
