@@ -1,5 +1,6 @@
 #include "common/clock.h"
 
+#include <cstdint>
 #include <ctime>
 
 namespace kw {
@@ -18,20 +19,12 @@ TDateTime SystemClock::Now() const {
     offset = local.tm_gmtoff;
     offsetMinute = ts.tv_sec / 60;
   }
-  const time_t localSeconds = ts.tv_sec + offset;
-  tm local{};
-  gmtime_r(&localSeconds, &local);
-  DateTimeParts p;
-  p.year = local.tm_year + 1900;
-  p.month = local.tm_mon + 1;
-  p.day = local.tm_mday;
-  p.hour = local.tm_hour;
-  p.minute = local.tm_min;
-  p.second = local.tm_sec > 59 ? 59 : local.tm_sec;  // a leap second stays in its minute
-  p.millisecond = static_cast<int>(ts.tv_nsec / 1000000);
-  TDateTime t = 0;
-  TryEncodeDateTime(p, t);
-  return t;
+  // The day count straight from the local seconds, as the calendar's parts would encode it:
+  // the whole day exactly, then the milliseconds of the day.
+  const int64_t local = static_cast<int64_t>(ts.tv_sec) + offset;
+  const int64_t day = local / 86400 - (local % 86400 < 0 ? 1 : 0);
+  const int64_t msOfDay = (local - day * 86400) * 1000 + ts.tv_nsec / 1000000;
+  return static_cast<double>(day + static_cast<int64_t>(kUnixDateDelta)) + static_cast<double>(msOfDay) / kMsPerDay;
 }
 
 }  // namespace kw

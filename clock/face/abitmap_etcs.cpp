@@ -161,10 +161,9 @@ OutlineCells MakeOutlineCells(const ShapedText& shaped) {
   // its nine passes. The loops have no early exit, so they run many pixels at a time.
   for (int j = 0; j < h; ++j) {
     const uchar* m = mask.constScanLine(j);
-    bool smooth = false;
-    uchar inked = 0;
+    uchar smooth = 0, inked = 0;
     for (int i = 0; i < w; ++i) {
-      smooth |= static_cast<uchar>(m[i] + 1) > 1;  // neither 0 nor 255
+      smooth |= static_cast<uchar>(m[i] + 1) >> 1;  // not 0 from 1 to 254
       inked |= m[i];
     }
     if (smooth || ((j == 0 || j == h - 1) && inked) || m[0] || m[w - 1]) return {};
@@ -183,8 +182,9 @@ OutlineCells MakeOutlineCells(const ShapedText& shaped) {
     const uchar* m = mask.constScanLine(j);
     const uchar* a = &across[static_cast<size_t>(j) * w];
     char* cell = o.cells.data() + j * w;
+    // 2 on ink, 1 beside it: a pixel on ink is beside ink too.
     for (int i = 0; i < w; ++i)
-      cell[i] = m[i] ? 2 : (a[i - w] | a[i] | a[i + w]) ? 1 : 0;
+      cell[i] = static_cast<char>(((a[i - w] | a[i] | a[i + w]) != 0) + (m[i] != 0));
   }
   // The border rows take the outline of the ink next to them.
   for (const int j : {0, h - 1}) {
