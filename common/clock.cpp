@@ -19,12 +19,9 @@ TDateTime SystemClock::Now() const {
     offset = local.tm_gmtoff;
     offsetMinute = ts.tv_sec / 60;
   }
-  // The day count straight from the local seconds, as the calendar's parts would encode it:
-  // the whole day exactly, then the milliseconds of the day.
-  const int64_t local = static_cast<int64_t>(ts.tv_sec) + offset;
-  const int64_t day = local / 86400 - (local % 86400 < 0 ? 1 : 0);
-  const int64_t msOfDay = (local - day * 86400) * 1000 + ts.tv_nsec / 1000000;
-  return static_cast<double>(day + static_cast<int64_t>(kUnixDateDelta)) + static_cast<double>(msOfDay) / kMsPerDay;
+  // The day count straight from the local milliseconds, without a calendar round trip.
+  const int64_t localSeconds = static_cast<int64_t>(ts.tv_sec) + offset;
+  return FromMs((localSeconds + static_cast<int64_t>(kUnixDateDelta) * 86400) * 1000 + ts.tv_nsec / 1000000);
 }
 
 }  // namespace kw
