@@ -1,17 +1,21 @@
 #include "platform/endpoints.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <utility>
 
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QThread>
 
 namespace kw {
@@ -57,17 +61,56 @@ QString UsablePath(const QString& name) {
   return folder + QLatin1Char('/') + name;
 }
 
-bool Connect(QLocalSocket& socket, const QString& path, int timeoutMs) {
-  socket.connectToServer(path);
-  return socket.state() == QLocalSocket::ConnectedState ||
-         socket.waitForConnected(qMax(0, timeoutMs));
+bool FillAddress(const QString& path, sockaddr_un* address) {
+  const QByteArray bytes = QFile::encodeName(path);
+  std::memset(address, 0, sizeof *address);
+  address->sun_family = AF_UNIX;
+  if (bytes.isEmpty() || bytes.size() >= qsizetype(sizeof address->sun_path)) return false;
+  std::memcpy(address->sun_path, bytes.constData(), size_t(bytes.size()));
+  return true;
+}
+
+// A non-blocking socket connected to the endpoint at path, or -1 when nobody listens there. A
+// listener whose queue of new connections is full is given until the time-out.
+int ConnectTo(const QString& path, int timeoutMs) {
+  sockaddr_un address;
+  if (!FillAddress(path, &address)) return -1;
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  const QDeadlineTimer deadline(qMax(0, timeoutMs));
+  while (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN || deadline.hasExpired()) {
+      ::close(fd);
+      return -1;
+    }
+    QThread::msleep(5);
+  }
+  return fd;
 }
 
 bool AliveAt(const QString& path) {
-  QLocalSocket socket;
-  const bool alive = Connect(socket, path, kProbeTimeoutMs);
-  socket.abort();
-  return alive;
+  const int fd = ConnectTo(path, kProbeTimeoutMs);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+// Writes all of data before the deadline; a peer that has gone raises no SIGPIPE.
+bool SendAll(int fd, const QByteArray& data, const QDeadlineTimer& deadline) {
+  qsizetype sent = 0;
+  while (sent < data.size()) {
+    const ssize_t n = ::send(fd, data.constData() + sent, size_t(data.size() - sent), MSG_NOSIGNAL);
+    if (n > 0) {
+      sent += n;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN) return false;
+    pollfd writable{fd, POLLOUT, 0};
+    if (deadline.hasExpired() || ::poll(&writable, 1, int(deadline.remainingTime())) <= 0) return false;
+  }
+  return true;
 }
 
 // Serialises "is it alive? then remove the stale file and listen" between processes, so two
@@ -120,23 +163,85 @@ bool EndpointAlive(const QString& name) {
 bool SendCommand(const QString& name, const QString& command, int timeoutMs) {
   const QString path = UsablePath(name);
   if (path.isEmpty()) return false;
-  QLocalSocket socket;
-  if (!Connect(socket, path, timeoutMs)) return false;
-  const QByteArray line = command.toUtf8() + '\n';
-  if (socket.write(line) != line.size()) {
-    socket.abort();
-    return false;
+  const int fd = ConnectTo(path, timeoutMs);
+  if (fd < 0) return false;
+  const bool sent = SendAll(fd, command.toUtf8() + '\n', QDeadlineTimer(qMax(0, timeoutMs)));
+  ::close(fd);
+  return sent;
+}
+
+// The listening socket of one endpoint. The peers it accepted are its children, so they go
+// with it.
+class EndpointListener : public QObject {
+ public:
+  EndpointListener(int fd, QString path, QObject* parent)
+      : QObject(parent), fd_(fd), path_(std::move(path)), notifier_(new QSocketNotifier(fd, QSocketNotifier::Read, this)) {}
+  ~EndpointListener() override { Stop(); }
+
+  QSocketNotifier* notifier() const { return notifier_; }
+  // A new peer's descriptor, or -1 when none waits.
+  int Accept() const { return fd_ < 0 ? -1 : ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC); }
+
+  // Stops listening and removes the socket file; the peers are left to go with this object.
+  void Stop() {
+    if (fd_ < 0) return;
+    delete notifier_;
+    notifier_ = nullptr;
+    ::close(fd_);
+    fd_ = -1;
+    ::unlink(QFile::encodeName(path_).constData());
   }
-  const QDeadlineTimer deadline(qMax(0, timeoutMs));
-  while (socket.bytesToWrite() > 0) {
-    if (!socket.waitForBytesWritten(int(deadline.remainingTime()))) {
-      socket.abort();
-      return false;
+
+ private:
+  int fd_;
+  QString path_;
+  QSocketNotifier* notifier_;
+};
+
+// One connected peer and the bytes it sent that are not yet read as lines.
+class EndpointPeer : public QObject {
+ public:
+  EndpointPeer(int fd, QObject* parent)
+      : QObject(parent), fd_(fd), notifier_(new QSocketNotifier(fd, QSocketNotifier::Read, this)) {}
+  ~EndpointPeer() override {
+    delete notifier_;
+    ::close(fd_);
+  }
+
+  QSocketNotifier* notifier() const { return notifier_; }
+  bool gone() const { return gone_; }
+  QByteArray& pending() { return pending_; }
+
+  // Reads no more and goes when the event loop next can.
+  void Drop() {
+    notifier_->setEnabled(false);
+    deleteLater();
+  }
+
+  // Reads what has arrived, a little more than a command's most at a time.
+  void Receive() {
+    char buffer[1024];
+    while (!gone_ && pending_.size() <= kMaxCommandBytes) {
+      const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+      if (n > 0) {
+        pending_.append(buffer, n);
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else if (n < 0 && errno == EAGAIN) {
+        return;
+      } else {
+        gone_ = true;  // the peer closed its end, or the connection broke
+        notifier_->setEnabled(false);
+      }
     }
   }
-  socket.disconnectFromServer();
-  return true;
-}
+
+ private:
+  int fd_;
+  QSocketNotifier* notifier_;
+  QByteArray pending_;
+  bool gone_ = false;
+};
 
 Endpoint::Endpoint(QObject* parent) : QObject(parent) {}
 
@@ -145,61 +250,62 @@ Endpoint::~Endpoint() { Close(); }
 bool Endpoint::Listen(const QString& name) {
   Close();
   const QString path = UsablePath(name);
-  if (path.isEmpty()) return false;
+  sockaddr_un address;
+  if (path.isEmpty() || !FillAddress(path, &address)) return false;
 
   const FolderLock lock(EndpointFolder());
   if (AliveAt(path)) return false;
-  QLocalServer::removeServer(path);  // a socket file left by a program that died
+  ::unlink(address.sun_path);  // a socket file left by a program that died
 
-  auto* server = new QLocalServer(this);
-  if (!server->listen(path)) {
-    delete server;
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 16) != 0) {
+    ::close(fd);
     return false;
   }
-  server_ = server;
+  auto* listener = new EndpointListener(fd, path, this);
+  listener_ = listener;
   name_ = name;
-  connect(server, &QLocalServer::newConnection, this, [this, server] {
-    while (QLocalSocket* socket = server->nextPendingConnection()) {
-      connect(socket, &QLocalSocket::readyRead, this, [this, socket] { ReadCommands(socket, false); });
-      connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
-        socket->deleteLater();
-        ReadCommands(socket, true);
-      });
+  connect(listener->notifier(), &QSocketNotifier::activated, this, [this, listener] {
+    for (int peerFd; (peerFd = listener->Accept()) >= 0;) {
+      auto* peer = new EndpointPeer(peerFd, listener);
+      connect(peer->notifier(), &QSocketNotifier::activated, this, [this, peer] { ReadCommands(peer); });
     }
   });
   return true;
 }
 
-void Endpoint::ReadCommands(QLocalSocket* socket, bool peerClosed) {
-  // Sockets of a closed server are on their way out; what they still bring is not ours. A
-  // command may open a modal box whose event loop deletes the socket (its peer went) or this
-  // endpoint meanwhile.
+void Endpoint::ReadCommands(EndpointPeer* peer) {
+  // Peers of a closed listener are on their way out; what they still bring is not ours. A
+  // command may open a modal box whose event loop reads this peer further, deletes it (it
+  // went) or deletes this endpoint meanwhile.
   QPointer<Endpoint> self(this);
-  QPointer<QLocalSocket> alive(socket);
-  while (socket->parent() == server_ && server_ != nullptr) {
-    if (socket->canReadLine()) {
-      const QString command = CommandText(socket->readLine());
-      if (!command.isEmpty()) emit commandReceived(command);
-      if (!self || !alive) return;
-      continue;
-    }
-    if (peerClosed) {
-      // A last command without its line end.
-      const QString command = CommandText(socket->readAll());
-      if (!command.isEmpty()) emit commandReceived(command);
-    } else if (socket->bytesAvailable() > kMaxCommandBytes) {
-      socket->abort();
-    }
-    return;
+  QPointer<EndpointPeer> alive(peer);
+  const auto ours = [&] { return self && alive && listener_ != nullptr && peer->parent() == listener_; };
+  if (!ours()) return;
+  peer->Receive();
+  for (qsizetype end; ours() && (end = peer->pending().indexOf('\n')) >= 0;) {
+    const QString command = CommandText(peer->pending().left(end + 1));
+    peer->pending().remove(0, end + 1);
+    if (!command.isEmpty()) emit commandReceived(command);
+  }
+  if (!ours()) return;
+  if (peer->gone()) {
+    // A last command without its line end.
+    const QString command = CommandText(std::exchange(peer->pending(), {}));
+    peer->Drop();
+    if (!command.isEmpty()) emit commandReceived(command);
+  } else if (peer->pending().size() > kMaxCommandBytes) {
+    peer->Drop();
   }
 }
 
 void Endpoint::Close() {
-  if (server_ != nullptr) {
-    server_->close();  // removes the socket file
-    // Later, because Close may run from a command handler of one of its sockets.
-    server_->deleteLater();
-    server_ = nullptr;
+  if (listener_ != nullptr) {
+    listener_->Stop();
+    // Later, because Close may run from a command handler of one of its peers.
+    listener_->deleteLater();
+    listener_ = nullptr;
   }
   name_.clear();
 }

@@ -1,16 +1,17 @@
 // Named per-user local endpoints through which our programs find and command each other:
 // each program's single-instance endpoint (named after its executable) and the application
 // titles ("KronwelStartup", "Kronwel", "KronwelRESTART", "KronwelWait", "Notalu", ...).
-// A command is one line of text ("raise", "close").
+// A command is one line of text ("raise", "close"). An endpoint is a Unix stream socket in a
+// folder of the user's own.
 #pragma once
 
 #include <QObject>
 #include <QString>
 
-class QLocalServer;
-class QLocalSocket;
-
 namespace kw {
+
+class EndpointListener;
+class EndpointPeer;
 
 // Where the endpoint of this name lives: $XDG_RUNTIME_DIR/kronwel/<name>, or
 // /tmp/kronwel-<uid>/<name> without a runtime folder.
@@ -40,10 +41,10 @@ class Endpoint : public QObject {
   void commandReceived(const QString& command);
 
  private:
-  // Emits the complete lines the peer sent; with peerClosed also a last one without its end.
-  void ReadCommands(QLocalSocket* socket, bool peerClosed);
+  // Emits the complete lines the peer sent; once it has gone, also a last one without its end.
+  void ReadCommands(EndpointPeer* peer);
 
-  QLocalServer* server_ = nullptr;
+  EndpointListener* listener_ = nullptr;
   QString name_;
 };
 

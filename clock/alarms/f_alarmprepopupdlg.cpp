@@ -20,7 +20,6 @@ TPreAlarmPop::TPreAlarmPop(TAppInfos& settings, PopupEnv env, QWidget* parent)
                   .top = &settings.AlarmpreT},
                  std::move(env), parent) {
   Image1->move(0, 16);
-  SetPicture(ResourceBitmap("bPreAlarmDialogBG"));
 
   AlarmName = new QLabel(this);
   AlarmName->setObjectName(QStringLiteral("AlarmName"));
@@ -41,6 +40,10 @@ TPreAlarmPop::TPreAlarmPop(TAppInfos& settings, PopupEnv env, QWidget* parent)
 void TPreAlarmPop::ShowPreAlarm(const QString& label) {
   AlarmName->setText(label);
   ShowPopup();
+}
+
+void TPreAlarmPop::FormShow() {
+  if (Image1->pixmap().isNull()) SetPicture(ResourceBitmap("bPreAlarmDialogBG"));
 }
 
 }  // namespace kw

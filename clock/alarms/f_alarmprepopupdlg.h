@@ -16,6 +16,10 @@ class TPreAlarmPop final : public TPopupBase {
   void ShowPreAlarm(const QString& label);
 
   QLabel* AlarmName = nullptr;
+
+ protected:
+  // The picture is read at the first showing: most sessions never show this popup.
+  void FormShow() override;
 };
 
 }  // namespace kw

@@ -2,8 +2,6 @@
 
 #include <QPushButton>
 
-#include "clock/face/u_resources.h"
-
 namespace kw {
 
 THousePop::THousePop(PopupEnv env, QWidget* parent)
@@ -17,7 +15,6 @@ THousePop::THousePop(PopupEnv env, QWidget* parent)
                   .left = nullptr,
                   .top = nullptr},
                  std::move(env), parent) {
-  SetPicture(ResourceBitmap("bHouseAlarmDialogBG"));
   Button1->setText(QStringLiteral("了　解"));
   Button1->setGeometry(248, 100, 67, 25);
 }

@@ -4,7 +4,6 @@
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
-#include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -194,12 +193,14 @@ class TestEndpoints : public QObject {
 
     // A peer of its own: Windows line ends, an empty line, several lines in one write and a
     // last one without its line end.
-    QLocalSocket raw;
-    raw.connectToServer(EndpointPath("Kronwel"));
-    QVERIFY(raw.waitForConnected(1000));
-    raw.write("raise\r\n\nfirst\nlast");
-    QVERIFY(raw.waitForBytesWritten(1000));
-    raw.disconnectFromServer();
+    sockaddr_un addr;
+    QVERIFY(FillAddress(EndpointPath("Kronwel"), &addr));
+    const int raw = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    QVERIFY(raw >= 0);
+    QVERIFY(::connect(raw, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0);
+    const char lines[] = "raise\r\n\nfirst\nlast";
+    QCOMPARE(::write(raw, lines, sizeof lines - 1), ssize_t(sizeof lines - 1));
+    ::close(raw);
 
     const QStringList expected{"close", QStringLiteral("再起動"), "raise", "first", "last"};
     QTRY_COMPARE(Texts(spy), expected);
@@ -209,6 +210,29 @@ class TestEndpoints : public QObject {
     QVERIFY(!QFileInfo::exists(EndpointPath("Kronwel")));
     QVERIFY(!EndpointAlive("Kronwel"));
     QVERIFY(!SendCommand("Kronwel", "close", 200));
+  }
+
+  // A peer that sends more than a command's worth without a line end is not ours: it is cut
+  // off, and the endpoint goes on serving the others.
+  void anEndlessLineIsCutOff() {
+    Endpoint endpoint;
+    QSignalSpy spy(&endpoint, &Endpoint::commandReceived);
+    QVERIFY(endpoint.Listen("Kronwel"));
+    sockaddr_un addr;
+    QVERIFY(FillAddress(EndpointPath("Kronwel"), &addr));
+    const int raw = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    QVERIFY(raw >= 0);
+    QVERIFY(::connect(raw, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0);
+    const QByteArray endless(20000, 'x');
+    QCOMPARE(::write(raw, endless.constData(), size_t(endless.size())), ssize_t(endless.size()));
+    // Cut off, the peer finds its connection closed.
+    pollfd hangup{raw, POLLIN, 0};
+    QVERIFY(::poll(&hangup, 1, 0) == 0);
+    QTRY_VERIFY(::poll(&hangup, 1, 0) == 1 && (hangup.revents & POLLHUP));
+    ::close(raw);
+    QVERIFY(SendCommand("Kronwel", "raise"));
+    QVERIFY(spy.wait(2000));
+    QCOMPARE(Texts(spy), QStringList{"raise"});
   }
 
   void staleSocketFileIsTakenOver() {

@@ -1,4 +1,4 @@
-// The pre-alarm popup on the offscreen platform: its label.
+// The pre-alarm popup on the offscreen platform: its picture and its label.
 #include "clock/alarms/f_alarmprepopupdlg.h"
 
 #include <QLabel>
@@ -27,6 +27,7 @@ class TestAlarmPrePopupDlg : public QObject, test::PopupFixture {
     TPreAlarmPop pop(settings_, Env());
     QCOMPARE(pop.size(), QSize(320, 137));
     pop.ShowPreAlarm(QStringLiteral("「朝のボス」の30分前予告アラーム"));
+    QCOMPARE(pop.Image1->pixmap().size(), QSize(320, 128));  // read at the first showing
     Step(pop, 3);
     Shot(pop, "prealarmpopup");
     pop.ShowPreAlarm(QStringLiteral("5分前予告アラーム"));
