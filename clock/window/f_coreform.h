@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QPoint>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -163,6 +164,7 @@ class TCoreForm : public QWidget, private TickDuties {
   TTicker Ticker{*this, AppInfos};
 
  protected:
+  bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -305,7 +307,8 @@ class TCoreForm : public QWidget, private TickDuties {
   bool noSkin_ = false;
   std::unique_ptr<TSkinCtrl> skinCtrl_;
   std::unique_ptr<TFace> face_;
-  QImage mask_;  // the key-colour mask last given to the window
+  QImage mask_;     // the key-colour mask last given to the window
+  QRegion shape_;   // the window's shape made from it (empty: the whole window)
   std::unique_ptr<TClockMenu> menu_;
   std::unique_ptr<X11WindowFinder> windowFinder_;
   std::unique_ptr<WindowManagerStates> wmStates_;

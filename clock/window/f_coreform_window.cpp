@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
 
 #include "clock/client/u_gameclient.h"
 #include "clock/engine/u_orvtime.h"
@@ -37,6 +38,13 @@ void TCoreForm::ApplyLook() {
   RegisterAllHotkeys();
 }
 
+bool TCoreForm::event(QEvent* event) {
+  // A new X window (the first one, or one made again) takes the face's shape.
+  if (event->type() == QEvent::WinIdChange)
+    if (QWindow* window = windowHandle()) window->setMask(shape_);
+  return QWidget::event(event);
+}
+
 void TCoreForm::paintEvent(QPaintEvent* event) {
   if (!face_) return;
   QPainter p(this);
@@ -54,7 +62,13 @@ void TCoreForm::ShowBackBuffer(const QRect& changed) {
     AppInfos.FLeft = x();
     AppInfos.FTop = y();
   }
-  if (UpdateFaceMask(buffer, resized ? QRect() : changed, mask_)) setMask(FaceRegion(mask_));
+  if (UpdateFaceMask(buffer, resized ? QRect() : changed, mask_)) {
+    // The shape goes to the X window alone, not to the widget: a widget mask would clip every
+    // repaint to it, and the shape of a round dial has a rectangle per row, each of which
+    // would go to the X server as an image of its own.
+    shape_ = FaceRegion(mask_);
+    if (QWindow* window = windowHandle()) window->setMask(shape_);
+  }
   if (resized || changed.isEmpty())
     update();
   else
