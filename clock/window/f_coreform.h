@@ -307,8 +307,8 @@ class TCoreForm : public QWidget, private TickDuties {
   bool noSkin_ = false;
   std::unique_ptr<TSkinCtrl> skinCtrl_;
   std::unique_ptr<TFace> face_;
-  QImage mask_;     // the key-colour mask last given to the window
-  QRegion shape_;   // the window's shape made from it (empty: the whole window)
+  QImage mask_;  // the key-colour mask last given to the window
+  QRegion shape_;  // the window's shape made from it (empty: the whole window)
   std::unique_ptr<TClockMenu> menu_;
   std::unique_ptr<X11WindowFinder> windowFinder_;
   std::unique_ptr<WindowManagerStates> wmStates_;

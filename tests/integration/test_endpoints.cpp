@@ -44,6 +44,16 @@ bool MakeStaleSocketFile(const QString& path) {
   return bound && QFileInfo::exists(path);
 }
 
+// A plain POSIX client connected to the endpoint at path, or -1.
+int ConnectedPeer(const QString& path) {
+  sockaddr_un addr;
+  if (!FillAddress(path, &addr)) return -1;
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) return fd;
+  if (fd >= 0) ::close(fd);
+  return -1;
+}
+
 bool IsSocketFile(const QString& path) {
   struct stat st {};
   return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISSOCK(st.st_mode);
@@ -193,11 +203,8 @@ class TestEndpoints : public QObject {
 
     // A peer of its own: Windows line ends, an empty line, several lines in one write and a
     // last one without its line end.
-    sockaddr_un addr;
-    QVERIFY(FillAddress(EndpointPath("Kronwel"), &addr));
-    const int raw = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int raw = ConnectedPeer(EndpointPath("Kronwel"));
     QVERIFY(raw >= 0);
-    QVERIFY(::connect(raw, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0);
     const char lines[] = "raise\r\n\nfirst\nlast";
     QCOMPARE(::write(raw, lines, sizeof lines - 1), ssize_t(sizeof lines - 1));
     ::close(raw);
@@ -218,11 +225,8 @@ class TestEndpoints : public QObject {
     Endpoint endpoint;
     QSignalSpy spy(&endpoint, &Endpoint::commandReceived);
     QVERIFY(endpoint.Listen("Kronwel"));
-    sockaddr_un addr;
-    QVERIFY(FillAddress(EndpointPath("Kronwel"), &addr));
-    const int raw = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int raw = ConnectedPeer(EndpointPath("Kronwel"));
     QVERIFY(raw >= 0);
-    QVERIFY(::connect(raw, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0);
     const QByteArray endless(20000, 'x');
     QCOMPARE(::write(raw, endless.constData(), size_t(endless.size())), ssize_t(endless.size()));
     // Cut off, the peer finds its connection closed.
