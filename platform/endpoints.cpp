@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QThread>
+#include <QTimer>
 
 namespace kw {
 
@@ -27,6 +28,8 @@ namespace {
 constexpr int kProbeTimeoutMs = 500;
 // A command is a short word; a peer that sends this much without a line end is not ours.
 constexpr qint64 kMaxCommandBytes = 4096;
+// How long a listener that could not take a connection (no descriptor free) waits to try again.
+constexpr int kAcceptRestMs = 500;
 // How long Listen waits for another process that is taking an endpoint at the same moment.
 constexpr int kFolderLockTimeoutMs = 1500;
 
@@ -179,8 +182,23 @@ class EndpointListener : public QObject {
   ~EndpointListener() override { Stop(); }
 
   QSocketNotifier* notifier() const { return notifier_; }
-  // A new peer's descriptor, or -1 when none waits.
-  int Accept() const { return fd_ < 0 ? -1 : ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC); }
+  // A new peer's descriptor, or -1 when none waits. When the process is out of descriptors,
+  // the listener rests a while: the connection it cannot take would wake it again at once.
+  int Accept() {
+    while (fd_ >= 0) {
+      const int peer = ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (peer >= 0) return peer;
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) {
+        notifier_->setEnabled(false);
+        QTimer::singleShot(kAcceptRestMs, this, [this] {
+          if (notifier_ != nullptr) notifier_->setEnabled(true);
+        });
+      }
+      break;
+    }
+    return -1;
+  }
 
   // Stops listening and removes the socket file; the peers are left to go with this object.
   void Stop() {

@@ -12,13 +12,17 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <memory>
+#include <vector>
 
 #include "platform/endpoints.h"
 
@@ -237,6 +241,40 @@ class TestEndpoints : public QObject {
     QVERIFY(SendCommand("Kronwel", "raise"));
     QVERIFY(spy.wait(2000));
     QCOMPARE(Texts(spy), QStringList{"raise"});
+  }
+
+  // Out of file descriptors, the endpoint waits without spinning, and takes the waiting
+  // connection once descriptors are free again.
+  void aFullDescriptorTableMakesTheEndpointWait() {
+    Endpoint endpoint;
+    QSignalSpy spy(&endpoint, &Endpoint::commandReceived);
+    QVERIFY(endpoint.Listen("Kronwel"));
+    const int raw = ConnectedPeer(EndpointPath("Kronwel"));
+    QVERIFY(raw >= 0);
+    QCOMPARE(::write(raw, "raise\n", 6), ssize_t(6));
+
+    rlimit old {};
+    QVERIFY(::getrlimit(RLIMIT_NOFILE, &old) == 0);
+    rlimit tight = old;
+    tight.rlim_cur = std::min<rlim_t>(old.rlim_cur, 1024);
+    QVERIFY(::setrlimit(RLIMIT_NOFILE, &tight) == 0);
+    std::vector<int> filler;
+    for (int fd; (fd = ::dup(raw)) >= 0;) filler.push_back(fd);
+    QCOMPARE(errno, EMFILE);
+
+    timespec before {}, after {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
+    QTest::qWait(600);
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+    const double cpuMs = (after.tv_sec - before.tv_sec) * 1e3 + (after.tv_nsec - before.tv_nsec) / 1e6;
+    const bool waited = spy.isEmpty();
+    for (const int fd : filler) ::close(fd);
+    QVERIFY(::setrlimit(RLIMIT_NOFILE, &old) == 0);
+    QVERIFY(waited);
+    QVERIFY2(cpuMs < 150, qPrintable(QStringLiteral("%1 ms of CPU while waiting").arg(cpuMs)));
+
+    QTRY_COMPARE(Texts(spy), QStringList{"raise"});
+    ::close(raw);
   }
 
   void staleSocketFileIsTakenOver() {
