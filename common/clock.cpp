@@ -21,7 +21,7 @@ TDateTime SystemClock::Now() const {
   }
   // The day count straight from the local milliseconds, without a calendar round trip.
   const int64_t localSeconds = static_cast<int64_t>(ts.tv_sec) + offset;
-  return FromMs((localSeconds + static_cast<int64_t>(kUnixDateDelta) * 86400) * 1000 + ts.tv_nsec / 1000000);
+  return FromMs(localSeconds * 1000 + ts.tv_nsec / 1000000 + kUnixEpochMs);
 }
 
 }  // namespace kw

@@ -13,6 +13,8 @@ using TDateTime = double;
 constexpr int64_t kMsPerDay = 86400000;
 // The day count of 1970-01-01.
 constexpr double kUnixDateDelta = 25569.0;
+// 1970-01-01 00:00 in the milliseconds of ToMs: Unix milliseconds plus this are ToMs's.
+constexpr int64_t kUnixEpochMs = static_cast<int64_t>(kUnixDateDelta) * kMsPerDay;
 
 struct DateTimeParts {
   int year = 1899, month = 12, day = 30;

@@ -102,7 +102,7 @@ std::string CalendarFeed(const Maintenance& m, const TimeZone& zone, int64_t now
   TryEncodeDate(now.year - 1, 1, 1, from);
   TryEncodeDate(now.year + 10, 1, 1, to);
   const int64_t fromMs = ToMs(from), fromUnix = zone.UnixMs(fromMs);
-  const DateTimeParts u = DecodeDateTime(FromMs(stampUnix + static_cast<int64_t>(kUnixDateDelta) * kMsPerDay));
+  const DateTimeParts u = DecodeDateTime(FromMs(stampUnix + kUnixEpochMs));
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "%04d%02d%02dT%02d%02d%02dZ", u.year, u.month, u.day, u.hour,
                 u.minute, u.second);
@@ -131,8 +131,7 @@ std::string CalendarFeed(const Maintenance& m, const TimeZone& zone, int64_t now
   w.Line(std::string("END:") + firstKind);
   for (const auto& t : zone.Transitions(fromUnix, zone.UnixMs(ToMs(to)))) {
     const char* kind = t.daylight ? "DAYLIGHT" : "STANDARD";
-    const int64_t localBefore =
-        t.unixMs + t.offsetBefore * 1000LL + static_cast<int64_t>(kUnixDateDelta) * kMsPerDay;
+    const int64_t localBefore = t.unixMs + t.offsetBefore * 1000LL + kUnixEpochMs;
     w.Line(std::string("BEGIN:") + kind);
     w.Line("DTSTART:" + Local(localBefore));
     w.Line("TZOFFSETFROM:" + Offset(t.offsetBefore));

@@ -9,8 +9,6 @@
 namespace kw::server {
 namespace {
 
-constexpr int64_t kUnixEpochLocalMs = static_cast<int64_t>(kUnixDateDelta) * kMsPerDay;
-
 QDateTime Utc(int64_t unixMs) { return QDateTime::fromMSecsSinceEpoch(unixMs, QTimeZone::utc()); }
 
 }  // namespace
@@ -37,13 +35,13 @@ TimeZone TimeZone::Host() {
 int TimeZone::OffsetSeconds(int64_t unixMs) const { return zone_->offsetFromUtc(Utc(unixMs)); }
 
 int64_t TimeZone::LocalMs(int64_t unixMs) const {
-  return unixMs + OffsetSeconds(unixMs) * 1000LL + kUnixEpochLocalMs;
+  return unixMs + OffsetSeconds(unixMs) * 1000LL + kUnixEpochMs;
 }
 
 int64_t TimeZone::UnixMs(int64_t localMs) const {
   // Try the offsets in force a day around the wall time: the first whose instant shows that
   // wall time wins; none does inside a skipped hour, where the earlier offset counts.
-  const int64_t wall = localMs - kUnixEpochLocalMs;
+  const int64_t wall = localMs - kUnixEpochMs;
   const int before = OffsetSeconds(wall - kMsPerDay), after = OffsetSeconds(wall + kMsPerDay);
   for (int offset : {before, after})
     if (LocalMs(wall - offset * 1000LL) == localMs) return wall - offset * 1000LL;
