@@ -77,26 +77,23 @@ int BackgroundIndex(int hour) {
   return 0;
 }
 
-void HalveBitmap(TABitmap& bitmap) {
-  const int w = bitmap.Width() / 2, h = bitmap.Height() / 2;
-  QImage& image = bitmap.Image();
-  uchar* bits = image.bits();
-  const qsizetype stride = image.bytesPerLine();
+void HalveBitmap(const TABitmap& source, TABitmap& dest) {
+  const int w = source.Width() / 2, h = source.Height() / 2;
+  dest.SetSize(w, h);
   // Blue and red side by side in one word, green in another, each with room for four sums.
   const auto blueRed = [](uint32_t p) { return p & 0x00FF00FFu; };
   const auto green = [](uint32_t p) { return p >> 8 & 0xFFu; };
   for (int j = 0; j < h; ++j) {
-    const auto* r0 = reinterpret_cast<const uint32_t*>(bits + 2 * j * stride);
-    const auto* r1 = reinterpret_cast<const uint32_t*>(bits + (2 * j + 1) * stride);
-    auto* d = reinterpret_cast<uint32_t*>(bits + j * stride);  // behind what is still to be read
+    const uint32_t* r0 = source.ScanLine(2 * j);
+    const uint32_t* r1 = source.ScanLine(2 * j + 1);
+    uint32_t* d = dest.ScanLine(j);
     for (int i = 0; i < w; ++i) {
       const uint32_t a = r0[2 * i], b = r0[2 * i + 1], c = r1[2 * i], e = r1[2 * i + 1];
       const uint32_t br = (blueRed(a) + blueRed(b) + blueRed(c) + blueRed(e)) >> 2 & 0x00FF00FFu;
       const uint32_t g = (green(a) + green(b) + green(c) + green(e)) >> 2;
-      d[i] = (d[i] & 0xFF000000u) | br | g << 8;
+      d[i] = (a & 0xFF000000u) | br | g << 8;
     }
   }
-  bitmap.SetSize(w, h);
 }
 
 // ---- TFace --------------------------------------------------------------------------------
@@ -519,8 +516,12 @@ void TFace::DrawAnalogCell(int32_t cell, int X, int Y, int hour, int minute, int
     draw(minuteHand.translated(M, M), Skin.AnalogShadow, 2 * M, Skin.AnalogShadow);
     draw(minuteHand, Skin.AnalogHighlight, M, Skin.AnalogAllow);
   }
-  if (Skin.AntiAlias) HalveBitmap(work_);
-  DrawOpaque(BackBuffer, X, Y, work_);
+  if (Skin.AntiAlias) {
+    HalveBitmap(work_, dial_);
+    DrawOpaque(BackBuffer, X, Y, dial_);
+  } else {
+    DrawOpaque(BackBuffer, X, Y, work_);
+  }
 
   if (real) return;
   // The maintenance note, the one text with smooth edges: it sits on the dial.

@@ -38,8 +38,8 @@ TColor ChaosCountdownColor(int32_t p, int64_t s);
 // Background index of a game hour: 0 night (0-4, 19-23), 1 morning (5-8), 2 day (9-18).
 int BackgroundIndex(int hour);
 
-// Averages 2 x 2 pixels to one, in place, and halves the bitmap.
-void HalveBitmap(TABitmap& bitmap);
+// Averages each 2 x 2 pixels of source to one pixel of dest, which takes half its size.
+void HalveBitmap(const TABitmap& source, TABitmap& dest);
 
 // What the face asks of parts of the clock that may not be there yet. Empty hooks take the
 // defaults: maintenance and server state from the engine, the game client's server = the
@@ -117,7 +117,8 @@ class TFace {
   const TOrvTime& orv_;
   const TAppInfos& settings_;
   TFont font_;  // the back buffer's current font
-  TABitmap work_;
+  TABitmap work_;  // the analog dial at the drawing scale
+  TABitmap dial_;  // and averaged down to the cell's size
   std::optional<CellKey> realKey_, chaosKey_;  // as last drawn
   std::optional<int64_t> preparedUntilMs_;      // the coming minutes are prepared until then
   bool preparing_ = false;                      // texts are only prepared, not drawn

@@ -385,11 +385,12 @@ TEST(HalveBitmap, AveragesEachChannelAndHalvesTheSize) {
                             {Px(9, 9, 9), Px(9, 9, 9), Px(9, 9, 9), Px(9, 9, 9), Px(9, 9, 9)}};
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 5; ++x) b.ScanLine(y)[x] = v[y][x];
-  HalveBitmap(b);
-  ASSERT_EQ(b.Width(), 2);
-  ASSERT_EQ(b.Height(), 1);
-  EXPECT_EQ(b.ScanLine(0)[0], Px(1, 25, 254));  // 6/4, 101/4, 1019/4 truncated
-  EXPECT_EQ(b.ScanLine(0)[1], Px(8, 1, 0));
+  TABitmap half;
+  HalveBitmap(b, half);
+  ASSERT_EQ(half.Width(), 2);
+  ASSERT_EQ(half.Height(), 1);
+  EXPECT_EQ(half.ScanLine(0)[0], Px(1, 25, 254));  // 6/4, 101/4, 1019/4 truncated
+  EXPECT_EQ(half.ScanLine(0)[1], Px(8, 1, 0));
 }
 
 // ---- The analog face ------------------------------------------------------------------------
