@@ -182,6 +182,7 @@ int main(int argc, char** argv) {
 
   // Idle, every face, each beside a bare window over the same seconds.
   constexpr int kIdleSeconds = 40;
+  constexpr auto kSettleSeconds = 35s;
   const char* faces[3] = {"digital", "mini digital", "analog"};
   for (int mode = 0; mode < 3; ++mode)
     for (int rotate = 0; rotate < 2; ++rotate) {
@@ -191,7 +192,10 @@ int main(int argc, char** argv) {
         std::printf("a window did not show\n");
         return 1;
       }
-      std::this_thread::sleep_for(5s);  // the log window's fade and the start-up settle
+      // Idle is what the clock costs once start-up has settled: the log window's fade, the rest
+      // of start-up 3 s on, the thread pool's threads ending and Qt's font cache letting go, at
+      // 10, 20 and 30 s, of the fonts that start-up alone used.
+      std::this_thread::sleep_for(kSettleSeconds);
       // Second by second as well: on a virtual machine a single second can cost either process
       // tens of milliseconds that neither spent, and the medians show the steady cost beneath.
       const double clock0 = CpuSeconds(clock->pid()), bare0 = CpuSeconds(window->pid());
@@ -207,10 +211,11 @@ int main(int argc, char** argv) {
       }
       const double clockCpu = clockLast - clock0, bareCpu = bareLast - bare0;
       const double clockMedian = Median(clockSeconds), bareMedian = Median(bareSeconds);
-      std::printf("idle %-13s %-12s kronwel %5.0f ms, bare window %5.0f ms CPU in %d s: %.2fx  (target: at most 1.5x); "
+      std::printf("idle %-13s %-12s kronwel %5.0f ms, bare window %5.0f ms CPU in %d s after %d s: %.2fx  (target: at most 1.5x); "
                   "a median second %.2f ms against %.2f ms: %.2fx; resident %5.1f MB (target: under 60 MB), "
                   "%4.1f MB its own; bare window %4.1f MB, %3.1f MB its own\n",
                   faces[mode], rotate ? "stacked" : "side by side", clockCpu * 1000, bareCpu * 1000, kIdleSeconds,
+                  static_cast<int>(kSettleSeconds.count()),
                   bareCpu > 0 ? clockCpu / bareCpu : 0.0, clockMedian * 1000, bareMedian * 1000,
                   bareMedian > 0 ? clockMedian / bareMedian : 0.0, StatusKiB(clock->pid(), "VmRSS") / 1024.0,
                   StatusKiB(clock->pid(), "RssAnon") / 1024.0, StatusKiB(window->pid(), "VmRSS") / 1024.0,
