@@ -64,15 +64,14 @@ double UnixToLocalMs(double unixSeconds) {
   const time_t whole = static_cast<time_t>(std::floor(unixSeconds));
   tm local{};
   localtime_r(&whole, &local);
-  return (unixSeconds + static_cast<double>(local.tm_gmtoff)) * 1000.0 +
-         kUnixDateDelta * static_cast<double>(kMsPerDay);
+  return (unixSeconds + static_cast<double>(local.tm_gmtoff)) * 1000.0 + static_cast<double>(kUnixEpochMs);
 }
 
 // And back: the Unix instant of a local day count in milliseconds. The zone offset is looked
 // up for the instant itself, so a time in a summer-time change may be an hour off; that only
 // affects the transmit stamp of the request, which the server just echoes.
 double LocalMsToUnix(double localMs) {
-  const double naive = (localMs - kUnixDateDelta * static_cast<double>(kMsPerDay)) / 1000.0;
+  const double naive = (localMs - static_cast<double>(kUnixEpochMs)) / 1000.0;
   const time_t guess = static_cast<time_t>(std::floor(naive));
   tm local{};
   localtime_r(&guess, &local);
