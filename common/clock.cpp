@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <ctime>
 
+#include "common/tick_path.h"
+
 namespace kw {
 
-TDateTime SystemClock::Now() const {
+KW_TICK_PATH TDateTime SystemClock::Now() const {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
   // The zone's offset is looked up once per minute of UTC: glibc works through the zone's

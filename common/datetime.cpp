@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/tick_path.h"
+
 namespace kw {
 namespace {
 
@@ -73,14 +75,14 @@ double Clamp(TDateTime t) { return std::isnan(t) ? 0.0 : std::clamp(t, kFirstDay
 
 }  // namespace
 
-int64_t ToMs(TDateTime t) { return std::llround(Clamp(t) * static_cast<double>(kMsPerDay)); }
+KW_TICK_PATH int64_t ToMs(TDateTime t) { return std::llround(Clamp(t) * static_cast<double>(kMsPerDay)); }
 
-TDateTime FromMs(int64_t ms) {
+KW_TICK_PATH TDateTime FromMs(int64_t ms) {
   const int64_t days = FloorDiv(ms, kMsPerDay);
   return static_cast<double>(days) + static_cast<double>(ms - days * kMsPerDay) / kMsPerDay;
 }
 
-DateTimeParts DecodeDateTime(TDateTime t) {
+KW_TICK_PATH DateTimeParts DecodeDateTime(TDateTime t) {
   const int64_t ms = ToMs(t);
   const int64_t days = FloorDiv(ms, kMsPerDay);
   int64_t rest = ms - days * kMsPerDay;
@@ -95,20 +97,20 @@ DateTimeParts DecodeDateTime(TDateTime t) {
   return p;
 }
 
-TDateTime DateOf(TDateTime t) { return static_cast<double>(FloorDiv(ToMs(t), kMsPerDay)); }
+KW_TICK_PATH TDateTime DateOf(TDateTime t) { return static_cast<double>(FloorDiv(ToMs(t), kMsPerDay)); }
 
-int64_t MsOfDay(TDateTime t) {
+KW_TICK_PATH int64_t MsOfDay(TDateTime t) {
   const int64_t ms = ToMs(t);
   return ms - FloorDiv(ms, kMsPerDay) * kMsPerDay;
 }
 
-int DayOfWeek(TDateTime t) {
+KW_TICK_PATH int DayOfWeek(TDateTime t) {
   // 1899-12-30 was a Saturday.
   const int64_t days = FloorDiv(ToMs(t), kMsPerDay);
   return static_cast<int>(((days % 7) + 7 + 6) % 7) + 1;
 }
 
-TDateTime IncYear(TDateTime t, int years) {
+KW_TICK_PATH TDateTime IncYear(TDateTime t, int years) {
   DateTimeParts p = DecodeDateTime(t);
   p.year += years;
   if (p.month == 2 && p.day == 29 && !IsLeap(p.year)) p.day = 28;
@@ -116,7 +118,7 @@ TDateTime IncYear(TDateTime t, int years) {
   return TryEncodeDateTime(p, out) ? out : t;
 }
 
-int64_t UnixSeconds(TDateTime t) { return std::llround((Clamp(t) - kUnixDateDelta) * 86400.0); }
+KW_TICK_PATH int64_t UnixSeconds(TDateTime t) { return std::llround((Clamp(t) - kUnixDateDelta) * 86400.0); }
 
 std::string FormatIniDateTime(TDateTime t) {
   const DateTimeParts p = DecodeDateTime(t);

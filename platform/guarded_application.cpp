@@ -3,9 +3,11 @@
 #include <QMessageBox>
 #include <exception>
 
+#include "common/tick_path.h"
+
 namespace kw {
 
-bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
+KW_TICK_PATH bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
   } catch (const std::exception& e) {

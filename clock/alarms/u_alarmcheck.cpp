@@ -12,6 +12,7 @@
 #include "clock/face/u_resources.h"
 #include "clock/settings/u_appinfos.h"
 #include "clock/settings/u_landrecord.h"
+#include "common/tick_path.h"
 #include "common/windows_path.h"
 
 namespace kw {
@@ -209,7 +210,7 @@ std::string TAlarmCheck::SoundPath(const std::string& file) const {
   return !path.empty() && std::filesystem::is_regular_file(path, ec) ? path : std::string();
 }
 
-void TAlarmCheck::CheckAlarms() {
+KW_TICK_PATH void TAlarmCheck::CheckAlarms() {
   const TDateTime now = orv_.CurrentTime();
   // After a sleep or a jump of the clock the minute last seen may equal the present one by
   // chance; every record is looked at afresh so no alarm due now is passed over. Nothing of
@@ -347,7 +348,7 @@ void TAlarmCheck::AnnounceChaos(int32_t k, bool preNotice) {
                      a.message, BalloonUse::AlarmBesidePopup);
 }
 
-void TAlarmCheck::CheckChaosAlarms() {
+KW_TICK_PATH void TAlarmCheck::CheckChaosAlarms() {
   const TDateTime now = orv_.CurrentTime();
   const bool jumped = Jumped(lastChaosPass_, now);
   lastChaosPass_ = now;

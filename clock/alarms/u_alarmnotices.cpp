@@ -1,5 +1,7 @@
 #include "clock/alarms/u_alarmnotices.h"
 
+#include "common/tick_path.h"
+
 namespace kw {
 namespace {
 
@@ -68,7 +70,7 @@ void TAlarmNotices::Closed(uint32_t id, NoticeClosed reason) {
   shown_.erase(it);
 }
 
-void TAlarmNotices::CheckSnoozes() {
+KW_TICK_PATH void TAlarmNotices::CheckSnoozes() {
   const int64_t now = ToMs(now_());
   std::vector<Announcement> due;
   std::erase_if(snoozed_, [&](auto& s) {

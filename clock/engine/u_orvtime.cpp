@@ -10,6 +10,7 @@
 #include "common/ini_file.h"
 #include "common/log_sink.h"
 #include "common/program_folder.h"
+#include "common/tick_path.h"
 
 namespace kw {
 namespace {
@@ -184,7 +185,7 @@ std::string TOrvTime::WeekdayName(int32_t d) {
   return d >= 0 && d < 7 ? std::string(kWeekdayNames[d]) : std::string();
 }
 
-int32_t TOrvTime::GameSecondsOfWeek(int32_t i, TDateTime t) const {
+KW_TICK_PATH int32_t TOrvTime::GameSecondsOfWeek(int32_t i, TDateTime t) const {
   if (i < 0 || i >= ServerCount) return 0;
   return WeekSecondsFromBase(Servers[i].GameBase, Servers[i].RealBase, t);
 }
@@ -246,7 +247,7 @@ TGameWeekTime TOrvTime::ParseGameBase(std::string_view line) const {
   return g;
 }
 
-int32_t TOrvTime::ChaosPhase(TDateTime t) const {
+KW_TICK_PATH int32_t TOrvTime::ChaosPhase(TDateTime t) const {
   t = Resolve(t);
   const int weekday = DayOfWeek(t);
   const int64_t x = MsOfDay(t);
@@ -257,7 +258,7 @@ int32_t TOrvTime::ChaosPhase(TDateTime t) const {
   return 0;
 }
 
-TDateTime TOrvTime::NextChaosBoundary(int32_t k, TDateTime t) const {
+KW_TICK_PATH TDateTime TOrvTime::NextChaosBoundary(int32_t k, TDateTime t) const {
   t = Resolve(t);
   if (k < 0 || k > 3) k = 0;
   const int64_t now = ToMs(t);

@@ -9,6 +9,7 @@
 #include "common/cp932.h"
 #include "common/log_sink.h"
 #include "common/sntp_client.h"
+#include "common/tick_path.h"
 
 namespace kw {
 namespace {
@@ -168,7 +169,7 @@ bool TOrvTime::FetchMaintenanceInfo() {
   return true;
 }
 
-int32_t TOrvTime::MaintenanceState() const {
+KW_TICK_PATH int32_t TOrvTime::MaintenanceState() const {
   const TDateTime now = CurrentTime();
   const int64_t nowMs = ToMs(now);
   const int64_t timeOfDay = MsOfDay(now);

@@ -3,6 +3,8 @@
 #include <QImageReader>
 #include <algorithm>
 
+#include "common/tick_path.h"
+
 namespace kw {
 
 namespace {
@@ -13,7 +15,7 @@ TABitmap::TABitmap(int width, int height) : image_(std::max(width, 0), std::max(
   image_.fill(0);
 }
 
-void TABitmap::SetSize(int width, int height) {
+KW_TICK_PATH void TABitmap::SetSize(int width, int height) {
   width = std::max(width, 0);
   height = std::max(height, 0);
   if (width == Width() && height == Height() && !image_.isNull()) return;

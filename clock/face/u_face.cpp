@@ -12,6 +12,7 @@
 #include "clock/face/u_resources.h"
 #include "clock/settings/u_appinfos.h"
 #include "common/cp932.h"
+#include "common/tick_path.h"
 #include "platform/qt_text.h"
 
 namespace kw {
@@ -64,7 +65,7 @@ QString ChaosCountdownTextMini(int64_t S) {
   return Two(s) + Q(" Sec.");
 }
 
-TColor ChaosCountdownColor(int32_t p, int64_t S) {
+KW_TICK_PATH TColor ChaosCountdownColor(int32_t p, int64_t S) {
   if (p == 1 || p == 2) return Rgb(255, 128, 0);
   if (p == 3) return Rgb(240, 0, 0);
   if (S >= 0 && S < 3600) return Rgb(static_cast<int>((3600 - S) * 120 / 3600), 0, 0);
@@ -124,9 +125,9 @@ int32_t TFace::SelectedGameServer() const {
   if (Hooks.SelectedGameServer) return Hooks.SelectedGameServer();
   return settings_.FServer >= 0 && settings_.FServer < orv_.ServerCount ? settings_.FServer : 0;
 }
-bool TFace::TimerActive() const { return Hooks.TimerActive && Hooks.TimerActive(); }
+KW_TICK_PATH bool TFace::TimerActive() const { return Hooks.TimerActive && Hooks.TimerActive(); }
 
-int TFace::CellWidth() const {
+KW_TICK_PATH int TFace::CellWidth() const {
   switch (settings_.FMode) {
     case 0: return Skin.Backgrounds[0].Width();
     case 1: return Skin.MiniBackground.Width();
@@ -135,7 +136,7 @@ int TFace::CellWidth() const {
   }
 }
 
-int TFace::CellHeight() const {
+KW_TICK_PATH int TFace::CellHeight() const {
   switch (settings_.FMode) {
     case 0: return Skin.Backgrounds[0].Height();
     case 1: return Skin.MiniBackground.Height();
@@ -159,9 +160,9 @@ void TFace::Text(int x, int y, const QString& text, TColor outline) {
   EffectTextOut(kEffectOutline, x, y, text, font_, outline, BackBuffer.Image());
 }
 
-bool TFace::RefreshFace() { return RefreshFace(orv_.CurrentTime()); }
+KW_TICK_PATH bool TFace::RefreshFace() { return RefreshFace(orv_.CurrentTime()); }
 
-bool TFace::RefreshFace(TDateTime now) {
+KW_TICK_PATH bool TFace::RefreshFace(TDateTime now) {
   const int cw = CellWidth(), ch = CellHeight();
   const int32_t servers = std::max(orv_.ServerCount, 0);
   if (FaceMinuteCache.size() < static_cast<size_t>(servers) + 1) FaceMinuteCache.resize(static_cast<size_t>(servers) + 1, -1);
@@ -252,13 +253,13 @@ void TFace::PrepareComingMinutes(int32_t first, int32_t count, TDateTime now) {
   CellDraws = draws;
 }
 
-TFace::CellKey TFace::RealCellKey(int x, int y, TDateTime now) const {
+KW_TICK_PATH TFace::CellKey TFace::RealCellKey(int x, int y, TDateTime now) const {
   const DateTimeParts p = DecodeDateTime(now);
   return {x, y, settings_.FMode, settings_.Skeleton, p.hour, p.minute, DayOfWeek(now), TimerActive(),
           settings_.ChaosAlarmEnabled, 0};
 }
 
-TFace::CellKey TFace::ChaosCellKey(int x, int y, TDateTime now) const {
+KW_TICK_PATH TFace::CellKey TFace::ChaosCellKey(int x, int y, TDateTime now) const {
   const int32_t raw = orv_.ChaosPhase(now);
   const int32_t P = Phase(raw);
   const int64_t S = std::max<int64_t>(UnixSeconds(orv_.NextChaosBoundary(P, now)) - UnixSeconds(now), 0);

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "common/ini_file.h"
+#include "common/tick_path.h"
 #include "common/windows_path.h"
 #include "platform/user_notifier.h"
 
@@ -80,7 +81,7 @@ void StopSound() {
   if (e.device && e.output->WaveOutSupport()) e.output->Stop();
 }
 
-void ReleaseIdleSoundDevice(std::chrono::steady_clock::time_point now) {
+KW_TICK_PATH void ReleaseIdleSoundDevice(std::chrono::steady_clock::time_point now) {
   Engine& e = State();
   if (!e.device) return;
   if (e.output->Playing()) {

@@ -5,6 +5,8 @@
 #include <QProxyStyle>
 #include <QWidget>
 
+#include "common/tick_path.h"
+
 namespace kw {
 namespace {
 
@@ -23,7 +25,7 @@ class ToolTipStyle final : public QProxyStyle {
 class ToolTipDuration final : public QObject {
  public:
   using QObject::QObject;
-  bool eventFilter(QObject* watched, QEvent* event) override {
+  KW_TICK_PATH bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::ToolTip)
       if (auto* w = qobject_cast<QWidget*>(watched); w && w->toolTipDuration() < 0) w->setToolTipDuration(kToolTipShowMs);
     return false;

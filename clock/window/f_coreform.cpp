@@ -198,7 +198,7 @@ void TCoreForm::FormShow() {
   if (QGuiApplication::platformName() != QLatin1String("offscreen") && !QSystemTrayIcon::isSystemTrayAvailable() &&
       !notifications_->Available())
     for (int waited = 0; !QSystemTrayIcon::isSystemTrayAvailable() && waited < 5000; waited += 500) Pause(500);
-  setWindowOpacity(0);
+  SetOpacity(0);
 
   WriteLog("前回の設定を思い出しています...\r");
   LoadAppInfos(AppInfos, SettingsEnv());

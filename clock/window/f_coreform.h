@@ -222,6 +222,7 @@ class TCoreForm : public QWidget, private TickDuties {
   void FetchServersStatus() override;
   void ReassertTopmost() override;
   void FadeStep() override;
+  void SetOpacity(int alpha);
 
   // Synchronisation (f_coreform_sync.cpp).
   SyncEnv MakeSyncEnv();
@@ -314,6 +315,7 @@ class TCoreForm : public QWidget, private TickDuties {
   std::unique_ptr<WindowManagerStates> wmStates_;
   bool mapped_ = false;  // shown: the window manager has the window
   bool opacityNoticeGiven_ = false;
+  int opacity_ = 255;  // the window's opacity as last set (0..255), kept so the tick need not ask Qt
   AutoHideState autoHide_;
   bool dragging_ = false;
   QPoint pressPos_;  // where the left button went down, in the window

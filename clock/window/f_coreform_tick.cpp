@@ -8,18 +8,19 @@
 #include "clock/sound/u_soundeffect.h"
 #include "clock/window/f_coreform.h"
 #include "clock/window/u_look.h"
+#include "common/tick_path.h"
 #include "platform/qt_tray.h"
 
 namespace kw {
 
-void TCoreForm::DrawTimerTimer() {
+KW_TICK_PATH void TCoreForm::DrawTimerTimer() {
   Ticker.DrawTimerTimer(OrvTime->CurrentTime(), clock_.Now());
   ReleaseIdleSoundDevice();
 }
 
-int32_t TCoreForm::MaintenanceState() { return OrvTime->MaintenanceState(); }
+KW_TICK_PATH int32_t TCoreForm::MaintenanceState() { return OrvTime->MaintenanceState(); }
 
-void TCoreForm::RefreshFace() {
+KW_TICK_PATH void TCoreForm::RefreshFace() {
   if (!face_) return;
   const bool drawn = face_->RefreshFace();
   const bool visibilityChanged = UpdateAutoHide();
@@ -42,10 +43,14 @@ void TCoreForm::ReRegisterTray() {
   });
 }
 
-void TCoreForm::FadeStep() {
-  const int alpha = static_cast<int>(windowOpacity() * 255 + 0.5);
-  const int next = NextFadeAlpha(alpha, AppInfos.FAlpha);
-  if (next != alpha) setWindowOpacity(next / 255.0);
+KW_TICK_PATH void TCoreForm::FadeStep() {
+  const int next = NextFadeAlpha(opacity_, AppInfos.FAlpha);
+  if (next != opacity_) SetOpacity(next);
+}
+
+void TCoreForm::SetOpacity(int alpha) {
+  opacity_ = alpha;
+  setWindowOpacity(alpha / 255.0);
 }
 
 const TServersStatus& TCoreForm::ServersStatus() { return OrvTime->ServersStatus; }
@@ -54,7 +59,7 @@ bool TCoreForm::IsServerDown(int32_t i) { return OrvTime->IsServerDown(i); }
 
 void TCoreForm::FetchServersStatus() { OrvTime->FetchServersStatus(); }
 
-void TCoreForm::ReassertTopmost() {
+KW_TICK_PATH void TCoreForm::ReassertTopmost() {
   const TopmostStep step = ReassertTopmostStep(OrvTime->CurrentTime(), TopmostHoldUntil, AppInfos.FAlwaysTop, TimeCalcVisible());
   TopmostHoldUntil = step.holdUntil;
   if (!step.reassert || !isVisible()) return;

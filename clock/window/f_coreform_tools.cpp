@@ -5,6 +5,7 @@
 #include "clock/tools/f_timerform.h"
 #include "clock/widgets/u_windowplace.h"
 #include "clock/window/f_coreform.h"
+#include "common/tick_path.h"
 
 namespace kw {
 
@@ -26,7 +27,7 @@ void TCoreForm::ClosePlayerTools() {
   if (TimeCalcForm) TimeCalcForm->hide();
 }
 
-bool TCoreForm::TimeCalcVisible() const { return TimeCalcForm && TimeCalcForm->isVisible(); }
+KW_TICK_PATH bool TCoreForm::TimeCalcVisible() const { return TimeCalcForm && TimeCalcForm->isVisible(); }
 
 void TCoreForm::mTimeCalcClick() {
   if (!TimeCalcForm) return;

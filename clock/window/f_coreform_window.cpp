@@ -17,6 +17,7 @@
 #include "clock/window/f_coreform.h"
 #include "clock/window/f_logwindow.h"
 #include "clock/window/u_windowrules.h"
+#include "common/tick_path.h"
 #include "platform/autostart.h"
 #include "platform/qt_tray.h"
 
@@ -121,7 +122,7 @@ void TCoreForm::ApplyWindowLook() {
   WriteLog(":CoreForm Position X=" + std::to_string(x()) + " Y=" + std::to_string(y()) + " W=" +
            std::to_string(width()) + " H=" + std::to_string(height()) + "\r");
   ApplyWindowStates();
-  if (AppInfos.FAlpha >= 100) setWindowOpacity(1.0);
+  if (AppInfos.FAlpha >= 100) SetOpacity(255);
   ExplainOpacity();
 
   WriteLog(":MainMenu Setup\r");
@@ -153,7 +154,7 @@ void TCoreForm::KeepOnMonitor() {
   move(kept.left, kept.top);
 }
 
-bool TCoreForm::UpdateAutoHide() {
+KW_TICK_PATH bool TCoreForm::UpdateAutoHide() {
   bool hide = false;
   if (AppInfos.AutoHidden || AppInfos.HideOnOrv) {
     if (!windowFinder_) windowFinder_ = X11WindowFinder::Create();

@@ -4,10 +4,11 @@
 
 #include "clock/engine/u_orvtime.h"
 #include "clock/settings/u_appinfos.h"
+#include "common/tick_path.h"
 
 namespace kw {
 
-void TTicker::DrawTimerTimer(TDateTime now, TDateTime pcNow) {
+KW_TICK_PATH void TTicker::DrawTimerTimer(TDateTime now, TDateTime pcNow) {
   if (running_) return;
   running_ = true;
   struct Reset {
@@ -34,7 +35,7 @@ void TTicker::DrawTimerTimer(TDateTime now, TDateTime pcNow) {
   LastMaintenanceState = maintenance;
 }
 
-void TTicker::SecondPass(TDateTime now, TDateTime pcNow, int32_t maintenance) {
+KW_TICK_PATH void TTicker::SecondPass(TDateTime now, TDateTime pcNow, int32_t maintenance) {
   if (DateOf(LandCheckTime) != DateOf(now)) {
     if (settings_.AlarmSW) duties_.CheckLandDeadlines();
     LandCheckTime = now;

@@ -1,5 +1,7 @@
 #include "clock/window/u_windowrules.h"
 
+#include "common/tick_path.h"
+
 namespace kw {
 namespace {
 
@@ -35,7 +37,7 @@ bool ShouldHideClock(bool gameRunning, bool autoHidden, const ScreenRect& w, int
   return autoHidden && near && !shiftHeld;
 }
 
-bool AutoHideState::Update(bool hide) {
+KW_TICK_PATH bool AutoHideState::Update(bool hide) {
   if (held_) {
     if (hide) return false;
     held_ = false;
@@ -50,7 +52,8 @@ void AutoHideState::BringUp() {
   held_ = true;
 }
 
-TopmostStep ReassertTopmostStep(TDateTime now, TDateTime holdUntil, bool alwaysTop, bool converterVisible) {
+KW_TICK_PATH TopmostStep ReassertTopmostStep(TDateTime now, TDateTime holdUntil, bool alwaysTop,
+                                             bool converterVisible) {
   if (!(ToMs(now) > ToMs(holdUntil))) return {holdUntil, false};
   return {FromMs(ToMs(now) + 1000), alwaysTop && !converterVisible};
 }
