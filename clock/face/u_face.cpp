@@ -38,6 +38,25 @@ QString Two(int64_t n) { return QString::fromStdString(TOrvTime::ZeroPad(static_
 
 int Phase(int32_t p) { return p >= 0 && p <= 3 ? p : 0; }
 
+// When what the cells show can change. The real clock and the chaos phase change on whole
+// seconds, the chaos countdown on half seconds (it rounds to the nearest second): on the real
+// time's half-second grid. A few ms either side of a grid point stay uncertain, for the
+// rounding of day counts. A server cell changes with its game minute, and a game second lasts
+// 60 ms: a server r game seconds short of its next minute keeps it for more than (r - 1) * 60 ms.
+constexpr int64_t kGridMs = 500, kGridMarginMs = 3, kGameSecondMs = 60;
+
+// The end (exclusive) of the stretch from nowMs in which the half-second grid changes nothing;
+// nowMs itself when it is too close to a grid point.
+KW_TICK_PATH int64_t GridQuietUntil(int64_t nowMs) {
+  const int64_t into = nowMs % kGridMs;
+  if (into < kGridMarginMs || into > kGridMs - kGridMarginMs) return nowMs;
+  return nowMs - into + kGridMs - kGridMarginMs;
+}
+
+KW_TICK_PATH int64_t MinuteQuietUntil(int64_t nowMs, int32_t gameSecondsOfWeek) {
+  return nowMs + (59 - gameSecondsOfWeek % 60) * kGameSecondMs - kGridMarginMs;
+}
+
 }  // namespace
 
 QString PadNumber(QChar ch, int32_t n, int width) {
@@ -115,6 +134,7 @@ void TFace::ResetFaceCache() {
   realKey_.reset();
   chaosKey_.reset();
   preparedUntilMs_.reset();
+  Recheck();
 }
 
 int32_t TFace::MaintenanceState() const {
@@ -163,6 +183,13 @@ void TFace::Text(int x, int y, const QString& text, TColor outline) {
 KW_TICK_PATH bool TFace::RefreshFace() { return RefreshFace(orv_.CurrentTime()); }
 
 KW_TICK_PATH bool TFace::RefreshFace(TDateTime now) {
+  // An idle clock's ticks mostly fall where no cell can change: they touch nothing else.
+  const int64_t nowMs = ToMs(now);
+  if (nowMs >= quietFromMs_ && nowMs < quietUntilMs_) {
+    DrawnRect = QRect();
+    return false;
+  }
+  int64_t quietUntil = GridQuietUntil(nowMs);
   const int cw = CellWidth(), ch = CellHeight();
   const int32_t servers = std::max(orv_.ServerCount, 0);
   if (FaceMinuteCache.size() < static_cast<size_t>(servers) + 1) FaceMinuteCache.resize(static_cast<size_t>(servers) + 1, -1);
@@ -188,7 +215,8 @@ KW_TICK_PATH bool TFace::RefreshFace(TDateTime now) {
   int32_t firstShown = 0, serversShown = servers;
   if (single) {
     const int32_t server = fs == kClientServer ? SelectedGameServer() : fs;
-    const int32_t m = orv_.GameSecondsOfWeek(server, now) / 60;
+    const int32_t seconds = orv_.GameSecondsOfWeek(server, now), m = seconds / 60;
+    quietUntil = std::min(quietUntil, MinuteQuietUntil(nowMs, seconds));
     if (m != FaceMinuteCache[1]) {
       DrawFaceCell(server, 0, 0, now);
       FaceMinuteCache[1] = m;
@@ -199,7 +227,8 @@ KW_TICK_PATH bool TFace::RefreshFace(TDateTime now) {
     d = step;
   } else {
     for (int32_t i = 0; i < servers; ++i) {
-      const int32_t m = orv_.GameSecondsOfWeek(i, now) / 60;
+      const int32_t seconds = orv_.GameSecondsOfWeek(i, now), m = seconds / 60;
+      quietUntil = std::min(quietUntil, MinuteQuietUntil(nowMs, seconds));
       if (m != FaceMinuteCache[static_cast<size_t>(i) + 1]) {
         DrawFaceCell(i, x(d), y(d), now);
         FaceMinuteCache[static_cast<size_t>(i) + 1] = m;
@@ -220,6 +249,8 @@ KW_TICK_PATH bool TFace::RefreshFace(TDateTime now) {
   if (settings_.RealClockEnabled) keyed(kRealClockCell, RealCellKey(x(d), y(d), now), realKey_);
   if (settings_.ChaosClockEnabled) keyed(kChaosCell, ChaosCellKey(x(d), y(d), now), chaosKey_);
   if (drawn) PrepareComingMinutes(firstShown, serversShown, now);
+  quietFromMs_ = nowMs;
+  quietUntilMs_ = quietUntil;
   return drawn;
 }
 

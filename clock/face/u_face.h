@@ -70,10 +70,14 @@ class TFace {
   std::vector<int32_t> FaceMinuteCache;
 
   void ResetFaceCache();
+  // The next refresh checks every cell again: for a change of what a cell would show that does
+  // not come with the time (a clock switched on or off, new time bases, the mini timer).
+  void Recheck() { quietFromMs_ = quietUntilMs_ = 0; }
   // One refresh at the engine's current time: resizes the back buffer to the cells shown
   // and draws the cells whose picture changed: a server cell when its game minute changed,
   // the real-clock and chaos cells when what they show changed (their minute, countdown,
-  // colour, icons or place). True when something was drawn.
+  // colour, icons or place). True when something was drawn. A refresh before the earliest
+  // moment at which the last one's cells could change checks nothing.
   bool RefreshFace();
   bool RefreshFace(TDateTime now);
   void DrawFaceCell(int32_t cell, int x, int y, TDateTime now);
@@ -121,6 +125,8 @@ class TFace {
   TABitmap dial_;  // and averaged down to the cell's size
   std::optional<CellKey> realKey_, chaosKey_;  // as last drawn
   std::optional<int64_t> preparedUntilMs_;      // the coming minutes are prepared until then
+  // No cell's picture can change from the refresh at quietFromMs_ until before quietUntilMs_.
+  int64_t quietFromMs_ = 0, quietUntilMs_ = 0;
   bool preparing_ = false;                      // texts are only prepared, not drawn
 };
 

@@ -141,10 +141,12 @@ QPushButton* TTimerForm::Button(const QString& caption, const QString& hint, int
 void TTimerForm::Changed() {
   UpdateButtons();
   DrawDisplay();
-  if (Timer.IsActive() && !Timer1->isActive())
+  if (Timer.IsActive() == Timer1->isActive()) return;
+  if (Timer.IsActive())
     Timer1->start();
-  else if (!Timer.IsActive() && Timer1->isActive())
+  else
     Timer1->stop();
+  if (ActiveChanged) ActiveChanged();
 }
 
 void TTimerForm::NumButtonClick(int digit) {

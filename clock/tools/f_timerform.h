@@ -31,6 +31,8 @@ class TTimerForm : public QWidget {
 
   // Running or ringing: the clock face shows the timer icon.
   bool IsActive() const { return Timer.IsActive(); }
+  // Called when IsActive changes.
+  std::function<void()> ActiveChanged;
 
   TMiniTimer Timer;
   // The sound when the ring file is missing; the system beep unless replaced.

@@ -1,6 +1,7 @@
 // The clock window's synchronisation with the clock server and SNTP, and the maintenance
 // information box.
 #include "clock/engine/u_orvtime.h"
+#include "clock/face/u_face.h"
 #include "clock/sound/u_soundeffect.h"
 #include "clock/window/f_coreform.h"
 #include "clock/window/f_logwindow.h"
@@ -21,6 +22,7 @@ SyncEnv TCoreForm::MakeSyncEnv() {
 void TCoreForm::OrvSync(bool silent) {
   SyncEnv env = MakeSyncEnv();
   kw::OrvSync(env, silent, AppInfos.LastSyncTime);
+  if (face_) face_->Recheck();  // new time bases
   RefreshFace();
 }
 

@@ -60,7 +60,8 @@ bool TCoreForm::IsServerDown(int32_t i) { return OrvTime->IsServerDown(i); }
 void TCoreForm::FetchServersStatus() { OrvTime->FetchServersStatus(); }
 
 KW_TICK_PATH void TCoreForm::ReassertTopmost() {
-  const TopmostStep step = ReassertTopmostStep(OrvTime->CurrentTime(), TopmostHoldUntil, AppInfos.FAlwaysTop, TimeCalcVisible());
+  const TopmostStep step = ReassertTopmostStep(OrvTime->CurrentTime(), TopmostHoldUntil, AppInfos.FAlwaysTop,
+                                               [this] { return TimeCalcVisible(); });
   TopmostHoldUntil = step.holdUntil;
   if (!step.reassert || !isVisible()) return;
   raise();

@@ -236,11 +236,13 @@ void TCoreForm::mSelectSrv(int tag) {
 void TCoreForm::mRealClockClick() {
   AppInfos.RealClockEnabled = !AppInfos.RealClockEnabled;
   menu_->mRealClock->setChecked(AppInfos.RealClockEnabled);
+  face_->Recheck();
 }
 
 void TCoreForm::mChaosClockClick() {
   AppInfos.ChaosClockEnabled = !AppInfos.ChaosClockEnabled;
   menu_->mChaosClock->setChecked(AppInfos.ChaosClockEnabled);
+  face_->Recheck();
 }
 
 void TCoreForm::mAlwaysTopClick() {

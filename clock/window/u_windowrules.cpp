@@ -53,9 +53,9 @@ void AutoHideState::BringUp() {
 }
 
 KW_TICK_PATH TopmostStep ReassertTopmostStep(TDateTime now, TDateTime holdUntil, bool alwaysTop,
-                                             bool converterVisible) {
+                                             const std::function<bool()>& converterVisible) {
   if (!(ToMs(now) > ToMs(holdUntil))) return {holdUntil, false};
-  return {FromMs(ToMs(now) + 1000), alwaysTop && !converterVisible};
+  return {FromMs(ToMs(now) + 1000), alwaysTop && !converterVisible()};
 }
 
 TopmostHold::TopmostHold(TDateTime& holdUntil, std::function<TDateTime()> now)

@@ -47,12 +47,14 @@ class AutoHideState {
 };
 
 // The always-on-top upkeep: when now is past holdUntil, the hold moves one second on and the
-// window goes on top again if it should.
+// window goes on top again if it should, which it should not while the converter shows. That
+// is asked only then, so the ticks in between leave the converter's window alone.
 struct TopmostStep {
   TDateTime holdUntil;
   bool reassert;
 };
-TopmostStep ReassertTopmostStep(TDateTime now, TDateTime holdUntil, bool alwaysTop, bool converterVisible);
+TopmostStep ReassertTopmostStep(TDateTime now, TDateTime holdUntil, bool alwaysTop,
+                                const std::function<bool()>& converterVisible);
 
 // Holds the upkeep back while a modal box of the clock is open: from its making holdUntil lies
 // a year ahead, and at its end it becomes now, so the upkeep resumes at once.

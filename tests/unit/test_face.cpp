@@ -142,6 +142,35 @@ TEST_F(FaceTest, ACellIsDrawnOnlyWhenItsPictureChanged) {
   EXPECT_EQ(face->CellDraws, 18);
 }
 
+// A tick that falls where no cell can change checks nothing, and no change waits for more
+// than the tick it falls in: from 20:00:00 the countdown drops a minute at half a second (it
+// rounds to whole seconds) and the servers' game minutes start at 3.6 s.
+TEST_F(FaceTest, TicksBetweenPossibleChangesCheckNothingAndMissNone) {
+  int asked = 0;  // the real clock's key asks for the mini timer at every check
+  bool timer = false;
+  face->Hooks.TimerActive = [&] { return ++asked, timer; };
+  clock.AdvanceMs(20);
+  ASSERT_TRUE(face->RefreshFace());
+  asked = 0;
+  std::vector<int64_t> drawnAt;
+  for (int tick = 1; tick <= 40; ++tick) {
+    clock.AdvanceMs(100);
+    if (face->RefreshFace()) drawnAt.push_back(20 + tick * 100);
+  }
+  EXPECT_EQ(drawnAt, (std::vector<int64_t>{520, 3620})) << "the countdown's minute, then the game minutes";
+  EXPECT_LE(asked, 2 * 4 + 2) << "a check each half second and at the game minute, not at 40 ticks";
+  // What does not come with the time is seen once the face is told, at the next tick.
+  timer = true;
+  clock.AdvanceMs(100);
+  EXPECT_FALSE(face->RefreshFace());
+  face->Recheck();
+  EXPECT_TRUE(face->RefreshFace());
+  EXPECT_EQ(face->DrawnRect, QRect(3 * face->CellWidth(), 0, face->CellWidth(), face->CellHeight()));
+  // A clock set back is checked at once: the servers show their earlier minute.
+  clock.AdvanceMs(-4000);
+  EXPECT_TRUE(face->RefreshFace());
+}
+
 // A redraw shapes no text of its own: the texts of the servers' next ten game minutes and of
 // the next real minute are shaped together beforehand, so an idle clock's minutes mostly copy
 // kept pixels. The times are ones no other test shows.

@@ -75,14 +75,17 @@ TEST(WindowRules, AutoHideAfterTheUserBroughtTheClockUp) {
 
 TEST(WindowRules, TopmostUpkeep) {
   const TDateTime now = test::At(2026, 12, 11, 20, 0);
-  // The menu held it for 10 seconds: nothing until then.
-  TopmostStep step = ReassertTopmostStep(now, now + 10.0 / 86400, true, false);
+  int asked = 0;
+  const auto closed = [&asked] { return ++asked, false; };
+  // The menu held it for 10 seconds: nothing until then, and the converter is not asked.
+  TopmostStep step = ReassertTopmostStep(now, now + 10.0 / 86400, true, closed);
   EXPECT_FALSE(step.reassert);
-  step = ReassertTopmostStep(now + 11.0 / 86400, now + 10.0 / 86400, true, false);
+  EXPECT_EQ(asked, 0);
+  step = ReassertTopmostStep(now + 11.0 / 86400, now + 10.0 / 86400, true, closed);
   EXPECT_TRUE(step.reassert);
   EXPECT_EQ(ToMs(step.holdUntil), ToMs(now + 12.0 / 86400));
-  EXPECT_FALSE(ReassertTopmostStep(now, 0, false, false).reassert);
-  EXPECT_FALSE(ReassertTopmostStep(now, 0, true, true).reassert);  // the converter is open
+  EXPECT_FALSE(ReassertTopmostStep(now, 0, false, closed).reassert);
+  EXPECT_FALSE(ReassertTopmostStep(now, 0, true, [] { return true; }).reassert);  // the converter is open
 }
 
 }  // namespace

@@ -82,10 +82,13 @@ class TestTimerForm : public QObject, test::ToolsFixture {
 
   void timerCountsDownRingsAndComesBack() {
     auto t = Timer();
+    int activeChanges = 0;  // the clock face's timer icon follows these
+    t->ActiveChanged = [&activeChanges] { ++activeChanges; };
     t->show();
     QTest::keyClicks(t.get(), "00090");
     QTest::keyClick(t.get(), Qt::Key_Space);
     QVERIFY(t->IsActive());
+    QCOMPARE(activeChanges, 1);
     // Running: only RESET works.
     QVERIFY(!t->bReal->isEnabled() && !t->bVelmora->isEnabled() && !t->bStart->isEnabled() && !t->bN[0]->isEnabled());
     QVERIFY(t->bStop->isEnabled());
@@ -102,6 +105,7 @@ class TestTimerForm : public QObject, test::ToolsFixture {
     Tick(*t, clock_, 1);  // 90 s: the time is up and the window is back
     QVERIFY(t->isVisible());
     QCOMPARE(t->Timer.state(), TMiniTimer::Ringing);
+    QCOMPARE(activeChanges, 1);
     QCOMPARE(sounds_->Played().back(), Sound("tms3.kws"));
     QCOMPARE(Background(*t), QColor(255, 0, 0));
     Shot(*t, "minitimer_ringing");
@@ -114,6 +118,7 @@ class TestTimerForm : public QObject, test::ToolsFixture {
     QCOMPARE(t->Timer.state(), TMiniTimer::Idle);
     QCOMPARE(sounds_->calls, std::vector<std::string>{"stop"});
     QVERIFY(!t->IsActive());
+    QCOMPARE(activeChanges, 2);
     QCOMPARE(t->Timer.Show().digits, std::string("00090"));
     QVERIFY(t->bReal->isEnabled() && t->bStart->isEnabled());
   }
