@@ -46,7 +46,8 @@ class ToolsFixture {
     QVERIFY(InitSoundEngine({.programFolder = dir_->path(),
                              .settings = &unused,
                              .notifier = &notifier_,
-                             .output = std::make_unique<RecordingSoundOutput>(sounds_)}));
+                             .output = std::make_unique<RecordingSoundOutput>(sounds_),
+                             .bell = {}}));
     notifier_.notices.clear();
     StartAt(At(2026, 12, 11, 20, 0));  // a Friday
   }

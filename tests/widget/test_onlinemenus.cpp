@@ -141,7 +141,7 @@ class TestOnlineMenus : public QObject {
     // Again within the minute: the same items, one request per station in all, no balloon.
     UpdateRadioMenu(menu, &radi, true, env);
     QCOMPARE(menu.actions().size(), 4);
-    QCOMPARE(int(web.AccessLines().size()), 2);
+    QTRY_COMPARE(int(web.AccessLines().size()), 2);  // nginx logs a request once it has answered
     QCOMPARE(tray.balloons.size(), size_t(1));
 
     // Items open their station's page, web addresses only.
