@@ -94,4 +94,32 @@ void DrawOpaque(TABitmap& dest, int x, int y, const TABitmap& src) {
   for (int j = y0; j < y1; ++j) std::copy(src.ScanLine(j - y) + (x0 - x), src.ScanLine(j - y) + (x1 - x), dest.ScanLine(j) + x0);
 }
 
+void CopyArea(const TABitmap& src, const QRect& area, TABitmap& copy) {
+  const QRect a = area & src.Image().rect();
+  copy.SetSize(a.width(), a.height());
+  for (int y = 0; y < a.height(); ++y)
+    std::copy_n(src.ScanLine(a.top() + y) + a.left(), a.width(), copy.ScanLine(y));
+}
+
+QRect ChangedSince(const TABitmap& copy, const TABitmap& src, const QRect& area) {
+  const QRect a = area & src.Image().rect();
+  if (a.size() != QSize(copy.Width(), copy.Height())) return a;
+  int top = -1, bottom = -1, left = a.width(), right = -1;
+  for (int y = 0; y < a.height(); ++y) {
+    const uint32_t* now = src.ScanLine(a.top() + y) + a.left();
+    const uint32_t* before = copy.ScanLine(y);
+    int x = 0;
+    while (x < a.width() && now[x] == before[x]) ++x;
+    if (x == a.width()) continue;
+    int last = a.width() - 1;
+    while (now[last] == before[last]) --last;
+    if (top < 0) top = y;
+    bottom = y;
+    left = std::min(left, x);
+    right = std::max(right, last);
+  }
+  if (top < 0) return {};
+  return QRect(a.left() + left, a.top() + top, right - left + 1, bottom - top + 1);
+}
+
 }  // namespace kw

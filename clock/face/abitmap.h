@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QString>
 #include <cstdint>
 
@@ -60,5 +61,11 @@ class TABitmap {
 void FillRect(TABitmap& bitmap, int x, int y, int width, int height, TColor color);
 // Copies all of src to dest at (x, y), opaque, clipped to dest.
 void DrawOpaque(TABitmap& dest, int x, int y, const TABitmap& src);
+
+// Copies area of src (clipped to src) into copy, which takes its size.
+void CopyArea(const TABitmap& src, const QRect& area, TABitmap& copy);
+// The smallest rectangle, in src's coordinates, holding every pixel of area that differs from
+// copy (made by CopyArea of the same area); empty when none does.
+QRect ChangedSince(const TABitmap& copy, const TABitmap& src, const QRect& area);
 
 }  // namespace kw

@@ -208,8 +208,12 @@ KW_TICK_PATH bool TFace::RefreshFace(TDateTime now) {
   DrawnRect = QRect();
   bool drawn = false;
   int d = 0;
-  const auto drew = [&](int left, int top) {
-    DrawnRect |= QRect(left, top, cw, ch);
+  // Draws a cell; DrawnRect takes in the pixels that changed, mostly a few digits.
+  const auto draw = [&](int32_t cell, int left, int top) {
+    const QRect area(left, top, cw, ch);
+    CopyArea(BackBuffer, area, before_);
+    DrawFaceCell(cell, left, top, now);
+    DrawnRect |= ChangedSince(before_, BackBuffer, area);
     drawn = true;
   };
   int32_t firstShown = 0, serversShown = servers;
@@ -218,9 +222,8 @@ KW_TICK_PATH bool TFace::RefreshFace(TDateTime now) {
     const int32_t seconds = orv_.GameSecondsOfWeek(server, now), m = seconds / 60;
     quietUntil = std::min(quietUntil, MinuteQuietUntil(nowMs, seconds));
     if (m != FaceMinuteCache[1]) {
-      DrawFaceCell(server, 0, 0, now);
+      draw(server, 0, 0);
       FaceMinuteCache[1] = m;
-      drew(0, 0);
     }
     firstShown = server;
     serversShown = 1;
@@ -230,9 +233,8 @@ KW_TICK_PATH bool TFace::RefreshFace(TDateTime now) {
       const int32_t seconds = orv_.GameSecondsOfWeek(i, now), m = seconds / 60;
       quietUntil = std::min(quietUntil, MinuteQuietUntil(nowMs, seconds));
       if (m != FaceMinuteCache[static_cast<size_t>(i) + 1]) {
-        DrawFaceCell(i, x(d), y(d), now);
+        draw(i, x(d), y(d));
         FaceMinuteCache[static_cast<size_t>(i) + 1] = m;
-        drew(x(d), y(d));
       }
       d += step;
     }
@@ -240,9 +242,8 @@ KW_TICK_PATH bool TFace::RefreshFace(TDateTime now) {
   // The real-clock and chaos cells: drawn when what they show changed since they were drawn.
   const auto keyed = [&](int32_t cell, const CellKey& key, std::optional<CellKey>& drawnKey) {
     if (key != drawnKey) {
-      DrawFaceCell(cell, x(d), y(d), now);
+      draw(cell, x(d), y(d));
       drawnKey = key;
-      drew(x(d), y(d));
     }
     d += step;
   };

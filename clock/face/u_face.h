@@ -90,7 +90,8 @@ class TFace {
   int CentreIn(const QString& text, int width) const;
 
   int64_t CellDraws = 0;  // cells drawn since creation
-  // The part of the back buffer the last refresh drew: the window repaints only that.
+  // The part of the back buffer whose pixels the last refresh changed: the window repaints
+  // only that.
   QRect DrawnRect;
 
  private:
@@ -123,6 +124,7 @@ class TFace {
   TFont font_;  // the back buffer's current font
   TABitmap work_;  // the analog dial at the drawing scale
   TABitmap dial_;  // and averaged down to the cell's size
+  TABitmap before_;  // a cell as it was before it was drawn again
   std::optional<CellKey> realKey_, chaosKey_;  // as last drawn
   std::optional<int64_t> preparedUntilMs_;      // the coming minutes are prepared until then
   // No cell's picture can change from the refresh at quietFromMs_ until before quietUntilMs_.

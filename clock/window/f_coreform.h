@@ -205,7 +205,8 @@ class TCoreForm : public QWidget, private TickDuties {
   void ExplainOpacity();
   void ConnectMenu();
   // Shows the face's back buffer: the window takes its size, key-coloured pixels see-through.
-  // Only the changed part is repainted while the size stays; an empty rectangle repaints all.
+  // Only the changed part is repainted while the size stays (nothing when it is empty); a new
+  // size repaints all.
   void ShowBackBuffer(const QRect& changed);
   // Hides or shows the window by the mouse, Shift and the game; true when it changed.
   bool UpdateAutoHide();

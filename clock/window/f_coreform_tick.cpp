@@ -24,7 +24,8 @@ KW_TICK_PATH void TCoreForm::RefreshFace() {
   if (!face_) return;
   const bool drawn = face_->RefreshFace();
   const bool visibilityChanged = UpdateAutoHide();
-  if (drawn || visibilityChanged) ShowBackBuffer(visibilityChanged ? QRect() : face_->DrawnRect);
+  if (drawn || visibilityChanged)
+    ShowBackBuffer(visibilityChanged ? face_->BackBuffer.Image().rect() : face_->DrawnRect);
 }
 
 // Registers the tray icon anew once the desktop has settled after a resume, then applies the

@@ -63,6 +63,7 @@ void TCoreForm::ShowBackBuffer(const QRect& changed) {
     AppInfos.FLeft = x();
     AppInfos.FTop = y();
   }
+  if (!resized && changed.isEmpty()) return;  // cells drawn again as they were
   if (UpdateFaceMask(buffer, resized ? QRect() : changed, mask_)) {
     // The shape goes to the X window alone, not to the widget: a widget mask would clip every
     // repaint to it, and the shape of a round dial has a rectangle per row, each of which
@@ -70,7 +71,7 @@ void TCoreForm::ShowBackBuffer(const QRect& changed) {
     shape_ = FaceRegion(mask_);
     if (QWindow* window = windowHandle()) window->setMask(shape_);
   }
-  if (resized || changed.isEmpty())
+  if (resized)
     update();
   else
     update(changed);

@@ -1,7 +1,9 @@
-// The 32-bit bitmap: the keyed copy with its clipping.
+// The 32-bit bitmap: the keyed copy with its clipping, and finding what a redraw changed.
 #include "clock/face/abitmap.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "tests/support/bitmap_support.h"
 
@@ -68,6 +70,30 @@ TEST(CopyRectKeyed, NothingHappensOutsideOrWithEmptyBitmaps) {
   src.CopyRectKeyed(0, 0, 4, 4, 2, 2, dest, kKeyColor);
   EXPECT_EQ(dest.ScanLine(0)[0], Px(2, 2, 7));
   EXPECT_EQ(dest.ScanLine(0)[2], Px(200, 200, 200));
+}
+
+// A copy of an area, then the smallest rectangle of it that changed since, in the bitmap's
+// coordinates; the area is clipped to the bitmap.
+TEST(ChangedSince, BoundsThePixelsThatChanged) {
+  struct Case {
+    QRect area;
+    std::vector<QPoint> changed;
+    QRect expected;
+  };
+  const std::vector<Case> cases = {
+      {{2, 1, 5, 4}, {}, {}},
+      {{2, 1, 5, 4}, {{3, 2}}, {3, 2, 1, 1}},
+      {{2, 1, 5, 4}, {{6, 1}, {2, 4}, {4, 3}}, {2, 1, 5, 4}},
+      {{2, 1, 5, 4}, {{5, 2}, {3, 3}}, {3, 2, 3, 2}},
+      {{2, 1, 5, 4}, {{0, 0}, {7, 5}}, {}},  // outside the area
+      {{6, 4, 5, 5}, {{7, 5}}, {7, 5, 1, 1}},  // the area reaches past the bitmap's corner
+  };
+  for (const Case& c : cases) {
+    TABitmap b = Numbered(8, 6), copy;
+    CopyArea(b, c.area, copy);
+    for (const QPoint& p : c.changed) b.ScanLine(p.y())[p.x()] = Px(255, 255, 255);
+    EXPECT_EQ(ChangedSince(copy, b, c.area), c.expected) << c.area.x() << "," << c.area.y();
+  }
 }
 
 }  // namespace

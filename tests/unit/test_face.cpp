@@ -125,11 +125,14 @@ TEST_F(FaceTest, ACellIsDrawnOnlyWhenItsPictureChanged) {
   EXPECT_TRUE(face->RefreshFace());
   EXPECT_EQ(face->CellDraws, 6);
   const int w = face->CellWidth(), h = face->CellHeight();
-  EXPECT_EQ(face->DrawnRect, QRect(4 * w, 0, w, h)) << "the window repaints the chaos cell alone";
+  EXPECT_FALSE(face->DrawnRect.isEmpty());
+  EXPECT_TRUE(QRect(4 * w, 0, w, h).contains(face->DrawnRect)) << "the window repaints part of the chaos cell alone";
   clock.AdvanceMs(3000);  // every server's game minute
   EXPECT_TRUE(face->RefreshFace());
   EXPECT_EQ(face->CellDraws, 9);
-  EXPECT_EQ(face->DrawnRect, QRect(0, 0, 3 * w, h));
+  EXPECT_TRUE(QRect(0, 0, 3 * w, h).contains(face->DrawnRect));
+  EXPECT_LT(face->DrawnRect.left(), w);
+  EXPECT_GE(face->DrawnRect.right(), 2 * w);
   clock.AdvanceMs(1000);  // a new real second changes nothing on screen
   EXPECT_FALSE(face->RefreshFace());
   // 20:01:00: the real clock's minute and the servers' game minutes; the countdown, a whole
@@ -140,6 +143,7 @@ TEST_F(FaceTest, ACellIsDrawnOnlyWhenItsPictureChanged) {
   face->ResetFaceCache();
   EXPECT_TRUE(face->RefreshFace());
   EXPECT_EQ(face->CellDraws, 18);
+  EXPECT_TRUE(face->DrawnRect.isEmpty()) << "drawn again as they were: nothing to repaint";
 }
 
 // A tick that falls where no cell can change checks nothing, and no change waits for more
@@ -165,7 +169,8 @@ TEST_F(FaceTest, TicksBetweenPossibleChangesCheckNothingAndMissNone) {
   EXPECT_FALSE(face->RefreshFace());
   face->Recheck();
   EXPECT_TRUE(face->RefreshFace());
-  EXPECT_EQ(face->DrawnRect, QRect(3 * face->CellWidth(), 0, face->CellWidth(), face->CellHeight()));
+  EXPECT_TRUE(QRect(3 * face->CellWidth(), 0, face->CellWidth(), face->CellHeight()).contains(face->DrawnRect));
+  EXPECT_FALSE(face->DrawnRect.isEmpty());
   // A clock set back is checked at once: the servers show their earlier minute.
   clock.AdvanceMs(-4000);
   EXPECT_TRUE(face->RefreshFace());
