@@ -97,8 +97,7 @@ void DrawOpaque(TABitmap& dest, int x, int y, const TABitmap& src) {
 void CopyArea(const TABitmap& src, const QRect& area, TABitmap& copy) {
   const QRect a = area & src.Image().rect();
   copy.SetSize(a.width(), a.height());
-  for (int y = 0; y < a.height(); ++y)
-    std::copy_n(src.ScanLine(a.top() + y) + a.left(), a.width(), copy.ScanLine(y));
+  DrawOpaque(copy, -a.left(), -a.top(), src);  // clipped to the copy: the area alone
 }
 
 QRect ChangedSince(const TABitmap& copy, const TABitmap& src, const QRect& area) {
