@@ -204,6 +204,10 @@ class TOrvTime {
   // False (every old value stays) when it cannot be read or parsed.
   bool FetchMaintenanceInfo();
   int32_t MaintenanceState() const;  // -1 regular, 1..10 temporary, 0 none
+  // The first moment after nowMs (milliseconds of TDateTime) at which MaintenanceState can
+  // change: the regular window's start or end, the next day (a new weekday), a temporary
+  // window's start or end.
+  int64_t NextMaintenanceChangeMs(int64_t nowMs) const;
   TDateTime TempMaintenanceStart(int32_t i) const;
   TDateTime TempMaintenanceEnd(int32_t i) const;
   std::string TempMaintenanceTitle(int32_t i) const;

@@ -183,6 +183,21 @@ KW_TICK_PATH int32_t TOrvTime::MaintenanceState() const {
   return state;
 }
 
+KW_TICK_PATH int64_t TOrvTime::NextMaintenanceChangeMs(int64_t nowMs) const {
+  const int64_t dayStart = nowMs - MsOfDay(FromMs(nowMs));
+  int64_t next = dayStart + kMsPerDay;
+  const auto consider = [&](int64_t t) {
+    if (t > nowMs && t < next) next = t;
+  };
+  consider(dayStart + std::llround(RegularMaintStart * kMsPerDay));
+  consider(dayStart + std::llround(RegularMaintEnd * kMsPerDay));
+  for (int32_t i = 0; i < 10; ++i) {
+    consider(ToMs(TempMaintStart[i]));
+    consider(ToMs(TempMaintEnd[i]));
+  }
+  return next;
+}
+
 TDateTime TOrvTime::TempMaintenanceStart(int32_t i) const {
   return i >= 1 && i <= 10 ? TempMaintStart[i - 1] : 0;
 }

@@ -38,23 +38,25 @@ QString Two(int64_t n) { return QString::fromStdString(TOrvTime::ZeroPad(static_
 
 int Phase(int32_t p) { return p >= 0 && p <= 3 ? p : 0; }
 
-// When what the cells show can change. The real clock and the chaos phase change on whole
-// seconds, the chaos countdown on half seconds (it rounds to the nearest second): on the real
-// time's half-second grid. A few ms either side of a grid point stay uncertain, for the
-// rounding of day counts. A server cell changes with its game minute, and a game second lasts
-// 60 ms: a server r game seconds short of its next minute keeps it for more than (r - 1) * 60 ms.
-constexpr int64_t kGridMs = 500, kGridMarginMs = 3, kGameSecondMs = 60;
+// When what the cells show can change. The real clock changes on whole seconds of the
+// milliseconds, the chaos phase one millisecond after a slot's last minute, the countdown where
+// UnixSeconds rounds, half a second on: on the real time's half-second grid, within the grid
+// point's own millisecond or the next. A check on the grid point's millisecond is therefore
+// good for that millisecond alone; one at any other sees the state until the next. A
+// server cell changes with its game minute, and a game second lasts 60 ms: a server r game
+// seconds short of its next minute keeps it for more than (r - 1) * 60 ms, less a few ms for
+// the rounding of day counts.
+constexpr int64_t kGridMs = 500, kMinuteMarginMs = 3, kGameSecondMs = 60;
 
 // The end (exclusive) of the stretch from nowMs in which the half-second grid changes nothing;
-// nowMs itself when it is too close to a grid point.
+// nowMs itself on a grid point's millisecond, where a change may or may not have happened.
 KW_TICK_PATH int64_t GridQuietUntil(int64_t nowMs) {
   const int64_t into = nowMs % kGridMs;
-  if (into < kGridMarginMs || into > kGridMs - kGridMarginMs) return nowMs;
-  return nowMs - into + kGridMs - kGridMarginMs;
+  return into == 0 ? nowMs : nowMs - into + kGridMs;
 }
 
 KW_TICK_PATH int64_t MinuteQuietUntil(int64_t nowMs, int32_t gameSecondsOfWeek) {
-  return nowMs + (59 - gameSecondsOfWeek % 60) * kGameSecondMs - kGridMarginMs;
+  return nowMs + (59 - gameSecondsOfWeek % 60) * kGameSecondMs - kMinuteMarginMs;
 }
 
 }  // namespace

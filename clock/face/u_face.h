@@ -73,6 +73,8 @@ class TFace {
   // The next refresh checks every cell again: for a change of what a cell would show that does
   // not come with the time (a clock switched on or off, new time bases, the mini timer).
   void Recheck() { quietFromMs_ = quietUntilMs_ = 0; }
+  // The end of the quiet stretch that the last refresh found (0 after Recheck).
+  int64_t QuietUntilMs() const { return quietUntilMs_; }
   // One refresh at the engine's current time: resizes the back buffer to the cells shown
   // and draws the cells whose picture changed: a server cell when its game minute changed,
   // the real-clock and chaos cells when what they show changed (their minute, countdown,

@@ -46,7 +46,11 @@ constexpr const char* kRestartTitle = "KronwelRESTART";
 void TCoreForm::Pause(int ms) { QThread::msleep(static_cast<unsigned long>(ms)); }
 
 TopmostHold TCoreForm::HoldTopmost() {
-  return TopmostHold(TopmostHoldUntil, [this] { return OrvTime->CurrentTime(); });
+  // Asked as the hold starts and ends: the tick after its end reasserts always-on-top.
+  return TopmostHold(TopmostHoldUntil, [this] {
+    Ticker.Wake();
+    return OrvTime->CurrentTime();
+  });
 }
 
 TCoreForm::TCoreForm(std::string programFolder, const Clock& clock, Endpoint& appTitle)

@@ -223,7 +223,10 @@ class TCoreForm : public QWidget, private TickDuties {
   void FetchServersStatus() override;
   void ReassertTopmost() override;
   void FadeStep() override;
+  int64_t QuietUntilMs(int64_t nowMs) override;
   void SetOpacity(int alpha);
+  // Every cell of the face is checked again at the next tick, which runs in full.
+  void RecheckFace();
 
   // Synchronisation (f_coreform_sync.cpp).
   SyncEnv MakeSyncEnv();

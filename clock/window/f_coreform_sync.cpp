@@ -22,7 +22,7 @@ SyncEnv TCoreForm::MakeSyncEnv() {
 void TCoreForm::OrvSync(bool silent) {
   SyncEnv env = MakeSyncEnv();
   kw::OrvSync(env, silent, AppInfos.LastSyncTime);
-  if (face_) face_->Recheck();  // new time bases
+  RecheckFace();  // new time bases
   RefreshFace();
 }
 

@@ -2,6 +2,7 @@
 // window does itself (the face, the tray after a resume, the fade, the server status, staying
 // on top).
 #include <QTimer>
+#include <algorithm>
 
 #include "clock/engine/u_orvtime.h"
 #include "clock/face/u_face.h"
@@ -47,6 +48,22 @@ void TCoreForm::ReRegisterTray() {
 KW_TICK_PATH void TCoreForm::FadeStep() {
   const int next = NextFadeAlpha(opacity_, AppInfos.FAlpha);
   if (next != opacity_) SetOpacity(next);
+}
+
+// The face's quiet stretch, the next reassertion of always-on-top and the next change of the
+// maintenance state; none while the window fades, or hides itself from the pointer or the game
+// (which are asked at every tick).
+KW_TICK_PATH int64_t TCoreForm::QuietUntilMs(int64_t nowMs) {
+  if (!face_ || AppInfos.AutoHidden || AppInfos.HideOnOrv || NextFadeAlpha(opacity_, AppInfos.FAlpha) != opacity_)
+    return nowMs;
+  int64_t until = std::min(face_->QuietUntilMs(), OrvTime->NextMaintenanceChangeMs(nowMs));
+  if (AppInfos.FAlwaysTop) until = std::min(until, ToMs(TopmostHoldUntil) + 1);
+  return until;
+}
+
+void TCoreForm::RecheckFace() {
+  if (face_) face_->Recheck();
+  Ticker.Wake();
 }
 
 void TCoreForm::SetOpacity(int alpha) {

@@ -16,7 +16,7 @@ void TCoreForm::CreatePlayerTools() {
   TimeCalcForm.reset(new TTimeCalcForm(*OrvTime, SelectedGameServer(), notifier_));
   TimerForm.reset(new TTimerForm(programFolder_, clock_));
   face_->Hooks.TimerActive = [this] { return TimerForm && TimerForm->IsActive(); };
-  TimerForm->ActiveChanged = [this] { face_->Recheck(); };
+  TimerForm->ActiveChanged = [this] { RecheckFace(); };
 }
 
 // The timer's keys are written now, before a restart's new process can read them.

@@ -35,6 +35,7 @@ void TCoreForm::ApplyLook() {
   // The face is drawn anew at once, so the window opens at the size of its face.
   face_->ResetFaceCache();
   Ticker.LastSecondPass = 0;
+  Ticker.Wake();
   RefreshFace();
   RegisterAllHotkeys();
 }
@@ -237,13 +238,13 @@ void TCoreForm::mSelectSrv(int tag) {
 void TCoreForm::mRealClockClick() {
   AppInfos.RealClockEnabled = !AppInfos.RealClockEnabled;
   menu_->mRealClock->setChecked(AppInfos.RealClockEnabled);
-  face_->Recheck();
+  RecheckFace();
 }
 
 void TCoreForm::mChaosClockClick() {
   AppInfos.ChaosClockEnabled = !AppInfos.ChaosClockEnabled;
   menu_->mChaosClock->setChecked(AppInfos.ChaosClockEnabled);
-  face_->Recheck();
+  RecheckFace();
 }
 
 void TCoreForm::mAlwaysTopClick() {

@@ -1,5 +1,6 @@
 #include "clock/window/u_ticker.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "clock/engine/u_orvtime.h"
@@ -9,6 +10,9 @@
 namespace kw {
 
 KW_TICK_PATH void TTicker::DrawTimerTimer(TDateTime now, TDateTime pcNow) {
+  // A clock set back lands before the stretch and runs in full.
+  const int64_t nowMs = ToMs(now);
+  if (nowMs >= quietFromMs_ && nowMs < quietUntilMs_) return;
   if (running_) return;
   running_ = true;
   struct Reset {
@@ -33,6 +37,11 @@ KW_TICK_PATH void TTicker::DrawTimerTimer(TDateTime now, TDateTime pcNow) {
   duties_.FadeStep();
   if (maintenance != LastMaintenanceState) duties_.MaintenanceAlert(LastMaintenanceState, maintenance);
   LastMaintenanceState = maintenance;
+
+  // The next second's pass starts on its first millisecond.
+  const int64_t nextSecondMs = (nowMs - ((nowMs % 1000) + 1000) % 1000) + 1000;
+  quietFromMs_ = nowMs;
+  quietUntilMs_ = std::min(nextSecondMs, duties_.QuietUntilMs(nowMs));
 }
 
 KW_TICK_PATH void TTicker::SecondPass(TDateTime now, TDateTime pcNow, int32_t maintenance) {

@@ -34,6 +34,10 @@ class TickDuties {
   virtual void ReassertTopmost() = 0;
   virtual void FadeStep() = 0;
   virtual void MaintenanceAlert(int32_t oldState, int32_t newState) = 0;
+  // Asked after a tick: the moment (milliseconds of TDateTime) before which the duties above
+  // that run on every tick have nothing to do, unless something outside the time changes
+  // (then TTicker::Wake). nowMs when that is not known: every tick then runs in full.
+  virtual int64_t QuietUntilMs(int64_t nowMs) { return nowMs; }
 };
 
 // How long the desktop and the network are given to settle after a resume or a jump of the
@@ -49,7 +53,12 @@ class TTicker {
   // One tick at now (the engine's corrected time); pcNow is the uncorrected PC clock, which
   // times the server-status polls. A tick that starts while the previous one still runs
   // (a duty showing a modal box) is skipped.
+  // A tick before the next second's pass and before the moment the duties named in the last
+  // full tick (QuietUntilMs) does nothing at all: an idle clock's ticks touch little.
   void DrawTimerTimer(TDateTime now, TDateTime pcNow);
+  // The next tick runs in full: for a change that does not come with the time (settings,
+  // time bases, the face's cells, the end of a hold on always-on-top).
+  void Wake() { quietUntilMs_ = 0; }
 
   TDateTime LastSecondPass = 0;
   TDateTime LastTickTime = 0;
@@ -68,6 +77,8 @@ class TTicker {
   TickDuties& duties_;
   const TAppInfos& settings_;
   bool running_ = false;
+  // From the last full tick until before quietUntilMs_ no tick has anything to do.
+  int64_t quietFromMs_ = 0, quietUntilMs_ = 0;
 };
 
 }  // namespace kw

@@ -408,6 +408,37 @@ TEST_F(OrvTimeTest, MaintenanceState) {
   EXPECT_EQ(orv.MaintenanceState(), 1);
 }
 
+// The state holds from any moment until before the next possible change, through the regular
+// window and overlapping temporary ones; a change is possible at each window's start and end
+// and at midnight (the weekday), where the state may also stay the same.
+TEST_F(OrvTimeTest, NextMaintenanceChangeBoundsTheState) {
+  TOrvTime orv = Make();  // Tuesday 10:00-15:00
+  orv.TempMaintStart[0] = At(2026, 12, 8, 9);
+  orv.TempMaintEnd[0] = At(2026, 12, 8, 12);
+  orv.TempMaintStart[3] = At(2026, 12, 8, 11, 30, 0, 250);
+  orv.TempMaintEnd[3] = At(2026, 12, 9, 1);  // past midnight
+  const auto stateAt = [&](int64_t ms) {
+    clock.Set(FromMs(ms));
+    return orv.MaintenanceState();
+  };
+  std::vector<int64_t> changes;
+  for (int64_t ms = ToMs(At(2026, 12, 7, 23)); ms < ToMs(At(2026, 12, 9, 3));) {
+    const int64_t next = orv.NextMaintenanceChangeMs(ms);
+    ASSERT_GT(next, ms);
+    for (const int64_t t : {ms + 1, (ms + next) / 2, next - 1})
+      EXPECT_EQ(stateAt(t), stateAt(ms)) << FormatIniDateTime(FromMs(t));
+    changes.push_back(next);
+    ms = next;
+  }
+  EXPECT_EQ(changes, (std::vector<int64_t>{ToMs(At(2026, 12, 8)), ToMs(At(2026, 12, 8, 9)), ToMs(At(2026, 12, 8, 10)),
+                                          ToMs(At(2026, 12, 8, 11, 30, 0, 250)), ToMs(At(2026, 12, 8, 12)),
+                                          ToMs(At(2026, 12, 8, 15)), ToMs(At(2026, 12, 9)), ToMs(At(2026, 12, 9, 1)),
+                                          ToMs(At(2026, 12, 9, 10))}));
+  // A state that does change there: the temporary slot's start.
+  EXPECT_EQ(stateAt(ToMs(At(2026, 12, 8, 9)) - 1), 0);
+  EXPECT_EQ(stateAt(ToMs(At(2026, 12, 8, 9))), 1);
+}
+
 TEST_F(OrvTimeTest, ServerDownByTheStatusList) {
   WriteHttpCtrl(kThreeServers);
   TOrvTime orv = Make();

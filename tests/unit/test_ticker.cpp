@@ -27,6 +27,7 @@ class RecordingDuties : public TickDuties {
   TServersStatus status;
   std::vector<bool> down;
   std::function<void()> onCheckAlarms;
+  std::optional<int64_t> quietUntilMs;  // what QuietUntilMs reports; none: nothing known
 
   int Count(const std::string& name) const { return static_cast<int>(std::count(calls.begin(), calls.end(), name)); }
 
@@ -51,6 +52,7 @@ class RecordingDuties : public TickDuties {
   void MaintenanceAlert(int32_t from, int32_t to) override {
     calls.push_back("MaintenanceAlert(" + std::to_string(from) + "," + std::to_string(to) + ")");
   }
+  int64_t QuietUntilMs(int64_t nowMs) override { return quietUntilMs.value_or(nowMs); }
 };
 
 class TickerTest : public ::testing::Test {
@@ -187,6 +189,36 @@ TEST_F(TickerTest, ATickInsideATickIsSkipped) {
   duties.onCheckAlarms = nullptr;
   Tick(At(2026, 12, 11, 12, 0, 3));  // and the next one runs normally
   EXPECT_EQ(duties.Count("RefreshFace"), 2);
+}
+
+// Ticks before the moment the duties report, and before the next second, call no duty; the
+// first tick at either runs in full, and so does a tick after Wake or with the clock set back.
+TEST_F(TickerTest, TicksBeforeTheNextDueMomentDoNothing) {
+  const auto calls = [&](int second, int ms) {
+    duties.calls.clear();
+    Tick(At(2026, 12, 11, 12, 0, second, ms));
+    return duties.calls;
+  };
+  const std::vector<std::string> tick{"MaintenanceState", "RefreshFace", "ReassertTopmost", "FadeStep"};
+  const std::vector<std::string> pass{"MaintenanceState", "RefreshFace", "CheckAlarms",
+                                      "CheckChaosAlarms", "ReassertTopmost", "FadeStep"};
+  duties.quietUntilMs = ToMs(At(2026, 12, 11, 12, 0, 1, 350));  // say, the face's next change
+  EXPECT_EQ(calls(1, 0), pass);
+  for (int ms : {100, 200, 300}) EXPECT_TRUE(calls(1, ms).empty()) << ms;
+  EXPECT_EQ(calls(1, 400), tick);
+
+  duties.quietUntilMs = ToMs(At(2026, 12, 11, 13));  // nothing due for an hour: the seconds still count
+  EXPECT_EQ(calls(1, 500), tick);
+  for (int ms : {600, 700, 999}) EXPECT_TRUE(calls(1, ms).empty()) << ms;
+  EXPECT_EQ(calls(2, 0), pass);
+
+  EXPECT_EQ(calls(1, 950), pass) << "a clock set back";
+  EXPECT_TRUE(calls(1, 960).empty());
+  duties.quietUntilMs.reset();  // from now on nothing known: every tick runs
+  ticker.Wake();
+  EXPECT_EQ(calls(1, 970), tick);
+  EXPECT_EQ(calls(1, 980), tick);
+  EXPECT_EQ(calls(1, 990), tick);
 }
 
 // Runs the pass at the poll second of every minute of an hour and counts what it fetched.
