@@ -187,7 +187,7 @@ KW_TICK_PATH bool TFace::RefreshFace() { return RefreshFace(orv_.CurrentTime());
 KW_TICK_PATH bool TFace::RefreshFace(TDateTime now) {
   // An idle clock's ticks mostly fall where no cell can change: they touch nothing else.
   const int64_t nowMs = ToMs(now);
-  if (nowMs >= quietFromMs_ && nowMs < quietUntilMs_) {
+  if (quiet_.Covers(nowMs)) {
     DrawnRect = QRect();
     return false;
   }
@@ -252,8 +252,7 @@ KW_TICK_PATH bool TFace::RefreshFace(TDateTime now) {
   if (settings_.RealClockEnabled) keyed(kRealClockCell, RealCellKey(x(d), y(d), now), realKey_);
   if (settings_.ChaosClockEnabled) keyed(kChaosCell, ChaosCellKey(x(d), y(d), now), chaosKey_);
   if (drawn) PrepareComingMinutes(firstShown, serversShown, now);
-  quietFromMs_ = nowMs;
-  quietUntilMs_ = quietUntil;
+  quiet_ = {nowMs, quietUntil};
   return drawn;
 }
 

@@ -17,6 +17,7 @@
 #include "clock/face/abitmap_etcs.h"
 #include "clock/face/u_skinctrl.h"
 #include "common/datetime.h"
+#include "common/quiet_stretch.h"
 
 namespace kw {
 
@@ -72,9 +73,9 @@ class TFace {
   void ResetFaceCache();
   // The next refresh checks every cell again: for a change of what a cell would show that does
   // not come with the time (a clock switched on or off, new time bases, the mini timer).
-  void Recheck() { quietFromMs_ = quietUntilMs_ = 0; }
+  void Recheck() { quiet_ = {}; }
   // The end of the quiet stretch that the last refresh found (0 after Recheck).
-  int64_t QuietUntilMs() const { return quietUntilMs_; }
+  int64_t QuietUntilMs() const { return quiet_.untilMs; }
   // One refresh at the engine's current time: resizes the back buffer to the cells shown
   // and draws the cells whose picture changed: a server cell when its game minute changed,
   // the real-clock and chaos cells when what they show changed (their minute, countdown,
@@ -129,8 +130,7 @@ class TFace {
   TABitmap before_;  // a cell as it was before it was drawn again
   std::optional<CellKey> realKey_, chaosKey_;  // as last drawn
   std::optional<int64_t> preparedUntilMs_;      // the coming minutes are prepared until then
-  // No cell's picture can change from the refresh at quietFromMs_ until before quietUntilMs_.
-  int64_t quietFromMs_ = 0, quietUntilMs_ = 0;
+  QuietStretch quiet_;  // from the last full refresh: no cell's picture can change
   bool preparing_ = false;                      // texts are only prepared, not drawn
 };
 

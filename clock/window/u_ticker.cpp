@@ -12,7 +12,7 @@ namespace kw {
 KW_TICK_PATH void TTicker::DrawTimerTimer(TDateTime now, TDateTime pcNow) {
   // A clock set back lands before the stretch and runs in full.
   const int64_t nowMs = ToMs(now);
-  if (nowMs >= quietFromMs_ && nowMs < quietUntilMs_) return;
+  if (quiet_.Covers(nowMs)) return;
   if (running_) return;
   running_ = true;
   struct Reset {
@@ -40,8 +40,7 @@ KW_TICK_PATH void TTicker::DrawTimerTimer(TDateTime now, TDateTime pcNow) {
 
   // The next second's pass starts on its first millisecond.
   const int64_t nextSecondMs = (nowMs - ((nowMs % 1000) + 1000) % 1000) + 1000;
-  quietFromMs_ = nowMs;
-  quietUntilMs_ = std::min(nextSecondMs, duties_.QuietUntilMs(nowMs));
+  quiet_ = {nowMs, std::min(nextSecondMs, duties_.QuietUntilMs(nowMs))};
 }
 
 KW_TICK_PATH void TTicker::SecondPass(TDateTime now, TDateTime pcNow, int32_t maintenance) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "common/datetime.h"
+#include "common/quiet_stretch.h"
 
 namespace kw {
 
@@ -58,7 +59,7 @@ class TTicker {
   void DrawTimerTimer(TDateTime now, TDateTime pcNow);
   // The next tick runs in full: for a change that does not come with the time (settings,
   // time bases, the face's cells, the end of a hold on always-on-top).
-  void Wake() { quietUntilMs_ = 0; }
+  void Wake() { quiet_ = {}; }
 
   TDateTime LastSecondPass = 0;
   TDateTime LastTickTime = 0;
@@ -77,8 +78,7 @@ class TTicker {
   TickDuties& duties_;
   const TAppInfos& settings_;
   bool running_ = false;
-  // From the last full tick until before quietUntilMs_ no tick has anything to do.
-  int64_t quietFromMs_ = 0, quietUntilMs_ = 0;
+  QuietStretch quiet_;  // from the last full tick: no tick has anything to do
 };
 
 }  // namespace kw
